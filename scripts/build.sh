@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $ORVANE_BUILD_DIR). Extra arguments go to cmake --build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${ORVANE_BUILD_DIR:-build}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-RelWithDebInfo}
+fi
+cmake --build "$BUILD_DIR" "$@"

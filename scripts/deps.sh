@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests, the benchmarks and the run need.
+# Idempotent: packages already present are left alone and apt is not called at all.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake ninja-build pkg-config git clang-format
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
+  libgl-dev libglx-dev libopengl-dev libvulkan-dev
+  libicu-dev
+  libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-icccm4-dev
+  libxkbcommon-x11-0 libxcb-cursor0
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
+  fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
+  hyperfine faketime
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "deps.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

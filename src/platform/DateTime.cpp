@@ -1,0 +1,83 @@
+#include "DateTime.h"
+
+#include <cmath>
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+QDateTime (*g_clock)() = nullptr;
+
+// The original encoding stores times before the epoch as "-days.fraction" where the fraction
+// still counts forward within the day; split accordingly.
+void split(TDateTime dt, qint64& days, double& frac) {
+    const double whole = std::trunc(dt);
+    days = static_cast<qint64>(whole);
+    frac = std::fabs(dt - whole);
+}
+} // namespace
+
+TDateTime EncodeDate(int year, int month, int day) {
+    return toDateTime(QDate(year, month, day));
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int msec) {
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
+}
+
+int DateOf(TDateTime dt) {
+    return static_cast<int>(std::trunc(dt));
+}
+
+QDate toQDate(TDateTime dt) {
+    return kEpoch.addDays(DateOf(dt));
+}
+
+void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
+    toQDate(dt).getDate(&year, &month, &day);
+}
+
+void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec) {
+    qint64 days;
+    double frac;
+    split(dt, days, frac);
+    qint64 ms = std::llround(frac * 86400000.0);
+    if (ms >= 86400000) {
+        ms = 86399999;
+    }
+    hour = int(ms / 3600000);
+    minute = int(ms / 60000 % 60);
+    second = int(ms / 1000 % 60);
+    msec = int(ms % 1000);
+}
+
+int DayOfWeek(TDateTime dt) {
+    return toQDate(dt).dayOfWeek() % 7 + 1;
+}
+
+TDateTime toDateTime(const QDate& d) {
+    return static_cast<double>(kEpoch.daysTo(d));
+}
+
+TDateTime toDateTime(const QDateTime& dt) {
+    const QTime t = dt.time();
+    const double days = toDateTime(dt.date());
+    const double frac = EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+    return days < 0 ? days - frac : days + frac;
+}
+
+QDateTime toQDateTime(TDateTime dt) {
+    int h, m, s, ms;
+    DecodeTime(dt, h, m, s, ms);
+    return QDateTime(toQDate(dt), QTime(h, m, s, ms));
+}
+
+TDateTime Now() {
+    return toDateTime(g_clock ? g_clock() : QDateTime::currentDateTime());
+}
+
+TDateTime Date() {
+    return std::trunc(Now());
+}
+
+void setClockForTesting(QDateTime (*clock)()) {
+    g_clock = clock;
+}

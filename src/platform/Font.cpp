@@ -1,0 +1,54 @@
+#include "Font.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include <cstdlib>
+
+int osMulDiv(int a, int b, int c) {
+    if (c == 0) {
+        return -1;
+    }
+    const long long num = static_cast<long long>(a) * b;
+    const long long absNum = num < 0 ? -num : num;
+    const long long absDen = c < 0 ? -static_cast<long long>(c) : c;
+    long long q = (absNum + absDen / 2) / absDen;
+    if ((num < 0) != (c < 0)) {
+        q = -q;
+    }
+    return static_cast<int>(q);
+}
+
+int TFont::Size() const {
+    return -osMulDiv(Height, 72, PixelsPerInch);
+}
+
+void TFont::setSize(int points) {
+    Height = -osMulDiv(points, PixelsPerInch, 72);
+}
+
+QFont TFont::toQFont() const {
+    QFont f(Name);
+    f.setBold(Style & fsBold);
+    f.setItalic(Style & fsItalic);
+    f.setUnderline(Style & fsUnderline);
+    f.setStrikeOut(Style & fsStrikeOut);
+    if (Height < 0) {
+        f.setPixelSize(-Height);
+    } else if (Height > 0) {
+        // A cell height includes the internal leading: find the pixel size whose line height
+        // comes closest (never more than a few steps from the first guess).
+        int best = std::max(1, Height);
+        int bestDiff = 1 << 30;
+        for (int px = std::max(1, Height * 2 / 3); px <= Height; ++px) {
+            f.setPixelSize(px);
+            const int diff = std::abs(QFontMetrics(f).height() - Height);
+            if (diff < bestDiff) {
+                bestDiff = diff;
+                best = px;
+            }
+        }
+        f.setPixelSize(best);
+    }
+    return f;
+}

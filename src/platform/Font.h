@@ -1,0 +1,44 @@
+#pragma once
+// The font value the settings and the drawing code share: face name, height in pixels
+// (negative = character height without internal leading, positive = character-cell height),
+// the point size derived from the height, style bits, colour and character set.
+#include "Color.h"
+
+#include <QString>
+
+class QFont;
+
+enum TFontStyleBit : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+inline constexpr int DEFAULT_CHARSET = 1;
+inline constexpr int SHIFTJIS_CHARSET = 128;
+
+struct TFont {
+    QString Name = QStringLiteral("Tahoma");
+    int Height = -11; // pixels; see above
+    int Style = 0;    // sum of TFontStyleBit
+    TColor Color = clWindowText;
+    int Charset = DEFAULT_CHARSET;
+    int PixelsPerInch = 96; // converts between Height and Size
+
+    // Point size: -Height * 72 / PixelsPerInch rounded to nearest (a positive height gives a
+    // negative size, as on the original platform).
+    int Size() const;
+    // Sets Height from a point size at PixelsPerInch (-round(size * ppi / 72)).
+    void setSize(int points);
+
+    bool bold() const { return Style & fsBold; }
+    void setBold(bool on) { Style = on ? (Style | fsBold) : (Style & ~fsBold); }
+
+    // Copy every attribute, like the platform's Assign.
+    void Assign(const TFont& other) { *this = other; }
+
+    bool operator==(const TFont&) const = default;
+
+    // The QFont to draw with: a negative height becomes pixelSize(-Height); a positive height the
+    // pixel size whose line height comes closest to it.
+    QFont toQFont() const;
+};
+
+// Round-half-away-from-zero a*b/c with 64-bit intermediate, like the OS's MulDiv (-1 on c == 0).
+int osMulDiv(int a, int b, int c);
