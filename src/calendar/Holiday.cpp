@@ -1,4 +1,4 @@
-#include "Holiday.h"
+#include "calendar/Holiday.h"
 
 #include <cmath>
 #include <cstdint>
