@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeWindowService.h"
 #include "PlatformTestPrint.h"
 
 #include <pwd.h>
@@ -254,6 +255,52 @@ TEST(QenCommonSystem, WindowsVersionTable) {
     for (const auto& r : rows) {
         EXPECT_EQ(osVersionFromNumbers(r.id, r.major, r.minor), r.v) << r.id << " " << r.major << "." << r.minor;
     }
+}
+
+TEST(QenCommonSystem, ForceForegroundWindowAsksTheWindowService) {
+    FakeWindowService fake;
+    setWindowServiceForTesting(&fake);
+    fake.active = 7;
+    EXPECT_TRUE(qc().ForceForegroundWindow(7));
+    EXPECT_TRUE(fake.activated.isEmpty()); // already in front: nothing to do
+    EXPECT_TRUE(qc().ForceForegroundWindow(9));
+    EXPECT_EQ(fake.activated, (QList<WindowId>{9}));
+    EXPECT_FALSE(qc().ForceForegroundWindow(0));
+
+    // A window manager that accepts the request but never activates the window.
+    struct Ignoring : FakeWindowService {
+        bool activateWindow(WindowId) override { return true; }
+    } ignoring;
+    ignoring.active = 7;
+    setWindowServiceForTesting(&ignoring);
+    EXPECT_FALSE(qc().ForceForegroundWindow(9));
+    setWindowServiceForTesting(nullptr);
+}
+
+TEST(QenCommonSystem, WindowsNamesThroughTheSystemService) {
+    struct FakeSystem : SystemService {
+        SystemVersion v;
+        bool isAdministrator() override { return true; }
+        QString userName() override { return "taro"; }
+        QString computerName() override { return "pc"; }
+        SystemVersion version() override { return v; }
+        int lastErrorCode() override { return 5; }
+        QString errorText(int) override { return QString::fromUtf8("アクセスが拒否されました。"); }
+        QString shortPathName(const QString&) override { return "C:\\PROGRA~1"; }
+        QString longPathName(const QString& p) override { return p; }
+        QString executablePath() override { return "C:\\x\\prog.exe"; }
+    } fake;
+    fake.v = {2, 5, 1, "ignored"};
+    setSystemServiceForTesting(&fake);
+    EXPECT_EQ(qc().GetOSVersion(), WinXP);
+    EXPECT_EQ(qc().GetOSVersionStr(), "Windows XP");
+    fake.v = {2, 10, 0, "Windows 10"};
+    EXPECT_EQ(qc().GetOSVersionStr(), "Windows 10");
+    EXPECT_TRUE(qc().RunIsAdmin());
+    EXPECT_EQ(qc().GetUserName(), "taro");
+    EXPECT_EQ(qc().GetLastErrorStr(), QString::fromUtf8("アクセスが拒否されました。(ErrorCode=5)"));
+    EXPECT_EQ(qc().LongToShortFileName(std::string("C:\\Program Files")), "C:\\PROGRA~1");
+    setSystemServiceForTesting(nullptr);
 }
 
 class QenCommonFolders : public ::testing::Test {
