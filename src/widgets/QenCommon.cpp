@@ -22,11 +22,8 @@ namespace {
 
 constexpr char16_t kIdeographicSpace = 0x3000;
 
-#ifdef Q_OS_WIN
-constexpr bool kWindowsPaths = true;
-#else
-constexpr bool kWindowsPaths = false;
-#endif
+// Backslashes separate folders only where the platform says so.
+const bool kWindowsPaths = QDir::separator() == u'\\';
 
 bool isSeparator(QChar c) {
     return c == u'/' || (kWindowsPaths && c == u'\\');
