@@ -74,7 +74,7 @@ std::optional<int> LayeredSettings::StrToIntStrict(const QString& Text) {
         }
         quint32 bits = 0;
         for (QChar c : t) {
-            const int d = c.isDigit()                                ? c.unicode() - u'0'
+            const int d = c.isDigit()                                    ? c.unicode() - u'0'
                           : (c.toLower() >= u'a' && c.toLower() <= u'f') ? c.toLower().unicode() - u'a' + 10
                                                                          : -1;
             if (d < 0 || c.unicode() > 0x7f) {
@@ -419,8 +419,8 @@ std::optional<TColor> LayeredSettings::convertLegacyWeekdayColor(TColor CurrentM
     }
     const TColor c = ReadSettingColor(legacy.sectionName(), legacy.keyName(), CurrentMon);
     FIni.DeleteKey(kSettings, legacy.keyName());
-    for (SettingId id : {SettingId::ColorMon, SettingId::ColorTue, SettingId::ColorWed, SettingId::ColorThu,
-                         SettingId::ColorFri}) {
+    for (SettingId id :
+         {SettingId::ColorMon, SettingId::ColorTue, SettingId::ColorWed, SettingId::ColorThu, SettingId::ColorFri}) {
         WriteColor(id, c);
     }
     return c;

@@ -46,22 +46,22 @@ public:
 struct TWindowAppearance {
     int AlphaBlendValue = 200;
     int ResponseTime = 500;
-    TColor Color = 0;       // the window's background colour
-    QString HotKey;         // shortcut text, "Ctrl+Q"
-    TFont FontTAG;          // the tab caption's font (its colour is stored as "タグ色" too)
-    QString FormatTAG;      // date-time format of the tab caption
+    TColor Color = 0;  // the window's background colour
+    QString HotKey;    // shortcut text, "Ctrl+Q"
+    TFont FontTAG;     // the tab caption's font (its colour is stored as "タグ色" too)
+    QString FormatTAG; // date-time format of the tab caption
 };
 
 // The window's state when it closes, as WriteClosePlacement stores it.
 struct TClosePlacement {
     TSCBarEdge Edge = abeLeft;
-    bool FixSize = true;    // full-edge mode: the along-edge position is not stored
-    QPoint WindowPos;       // the window's top-left corner
-    bool TagShown = true;   // the tab window is shown: its position is stored
-    QPoint TabPos;          // the tab window's top-left corner
+    bool FixSize = true;  // full-edge mode: the along-edge position is not stored
+    QPoint WindowPos;     // the window's top-left corner
+    bool TagShown = true; // the tab window is shown: its position is stored
+    QPoint TabPos;        // the tab window's top-left corner
     int CellWidth = 22;
     int CellHeight = 14;
-    int MonitorNumber = 1;  // 1-based selected monitor
+    int MonitorNumber = 1; // 1-based selected monitor
 };
 
 class LayeredSettings {

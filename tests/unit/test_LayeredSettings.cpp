@@ -194,7 +194,8 @@ TEST(LayeredSettingsFile, FirstShowAndCloseWriteExactlyTheGoldenFile) {
     // Close.
     f.layered.WriteClosePlacement(leftEdgeClose());
 
-    const QStringList expected = SettingsFile::fileLines(QStringLiteral(ORVANE_FIXTURES "/settings/first_show_close.ini"));
+    const QStringList expected =
+        SettingsFile::fileLines(QStringLiteral(ORVANE_FIXTURES "/settings/first_show_close.ini"));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(f.lines().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 
@@ -288,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Layers, LayeredLookup, ::testing::ValuesIn(kLookupCases
 TEST(LayeredSettingsLookup, InstanceScopedKeysIgnoreTheDisplay) {
     SettingsFile f(QStringLiteral("layers.ini"));
     f.host.instance = 1;
-    EXPECT_EQ(f.layered.ReadInt(SettingId::SlideTime), 300); // 設定#A
+    EXPECT_EQ(f.layered.ReadInt(SettingId::SlideTime), 300);       // 設定#A
     EXPECT_EQ(f.layered.ReadInt(SettingId::AlphaBlendValue), 150); // plain
     f.host.monitor = QRect(0, 0, 1366, 768);
     f.host.dpi = 120;
@@ -434,19 +435,19 @@ TEST(LayeredSettingsConvert, ColourRoundTripAndTheSkippedPrefix) {
 TEST(LayeredSettingsConvert, MalformedStoredValuesReadAsTheDefault) {
     SettingsFile f(QStringLiteral("malformed.ini"));
     using Id = SettingId;
-    EXPECT_EQ(f.layered.ReadInt(Id::SlideTime), 120);           // "12x"
-    EXPECT_EQ(f.layered.ReadInt(Id::ResponseTime), 500);        // "" (present but empty)
-    EXPECT_EQ(f.layered.ReadInt(Id::AlphaBlendValue), 255);     // "$FF": hexadecimal is an integer
-    EXPECT_FALSE(f.layered.ReadBool(Id::StartPos));             // "yes"
-    EXPECT_FALSE(f.layered.ReadBool(Id::StartupPopup));         // "0"
-    EXPECT_TRUE(f.layered.ReadBool(Id::OnlyEnterTag));          // "2"
-    EXPECT_EQ(f.layered.ReadColor(Id::BackColor, 0x123), 0x123u); // "0xGG000000"
+    EXPECT_EQ(f.layered.ReadInt(Id::SlideTime), 120);               // "12x"
+    EXPECT_EQ(f.layered.ReadInt(Id::ResponseTime), 500);            // "" (present but empty)
+    EXPECT_EQ(f.layered.ReadInt(Id::AlphaBlendValue), 255);         // "$FF": hexadecimal is an integer
+    EXPECT_FALSE(f.layered.ReadBool(Id::StartPos));                 // "yes"
+    EXPECT_FALSE(f.layered.ReadBool(Id::StartupPopup));             // "0"
+    EXPECT_TRUE(f.layered.ReadBool(Id::OnlyEnterTag));              // "2"
+    EXPECT_EQ(f.layered.ReadColor(Id::BackColor, 0x123), 0x123u);   // "0xGG000000"
     EXPECT_EQ(f.layered.ReadColor(Id::TagColor, clWhite), clWhite); // ""
     EXPECT_EQ(f.layered.ReadInt(Id::StartMonth), -3);
-    EXPECT_EQ(f.layered.ReadInt(Id::StartDay), 0);              // beyond 32 bits
-    EXPECT_EQ(f.layered.ReadInt(Id::Months), 6);                // "0x10" is not the strict form
-    EXPECT_EQ(f.layered.ReadInt(Id::PositionX), 7);             // "+7"
-    EXPECT_EQ(f.layered.ReadInt(Id::PositionY), 0);             // "- 4"
+    EXPECT_EQ(f.layered.ReadInt(Id::StartDay), 0);  // beyond 32 bits
+    EXPECT_EQ(f.layered.ReadInt(Id::Months), 6);    // "0x10" is not the strict form
+    EXPECT_EQ(f.layered.ReadInt(Id::PositionX), 7); // "+7"
+    EXPECT_EQ(f.layered.ReadInt(Id::PositionY), 0); // "- 4"
 }
 
 TEST(LayeredSettingsConvert, StrictIntegerText) {
@@ -454,10 +455,24 @@ TEST(LayeredSettingsConvert, StrictIntegerText) {
         const char* text;
         std::optional<int> value;
     } cases[] = {
-        {"0", 0},          {"-0", 0},        {"123", 123},           {"-2147483648", INT_MIN}, {"2147483647", INT_MAX},
-        {"2147483648", {}}, {"$7fffffff", INT_MAX}, {"$FFFFFFFF", -1}, {"$100000000", {}},     {"-$10", -16},
-        {"", {}},          {"$", {}},        {"-", {}},              {" 1", {}},               {"1.0", {}},
-        {"１２", {}},        {"0x10", {}},     {"$G", {}},
+        {"0", 0},
+        {"-0", 0},
+        {"123", 123},
+        {"-2147483648", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"2147483648", {}},
+        {"$7fffffff", INT_MAX},
+        {"$FFFFFFFF", -1},
+        {"$100000000", {}},
+        {"-$10", -16},
+        {"", {}},
+        {"$", {}},
+        {"-", {}},
+        {" 1", {}},
+        {"1.0", {}},
+        {"１２", {}},
+        {"0x10", {}},
+        {"$G", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LayeredSettings::StrToIntStrict(QString::fromUtf8(c.text)), c.value) << c.text;
