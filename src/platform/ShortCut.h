@@ -11,7 +11,14 @@ inline constexpr TShortCut scCtrl = 0x4000;
 inline constexpr TShortCut scAlt = 0x8000;
 inline constexpr TShortCut scNone = 0;
 
-// 0 (scNone) for text that names no key.
+// Key names: "A".."Z", "0".."9", "F1".."F24", "BkSp", "Tab", "Enter", "Esc", "Space", "PgUp",
+// "PgDn", "End", "Home", "Left", "Up", "Right", "Down", "Ins", "Del", and for the rarer keys the
+// names a US keyboard layout gives them ("Pause", "Num +", ";", "[" ...). The keypad digits are
+// written like the main digits.
+//
+// Reading accepts the modifiers in any order and letter case, and "^" for "Ctrl+"; the key name
+// is matched without regard to case. 0 (scNone) for text that names no key (including text with
+// blanks around it, or modifiers alone).
 TShortCut TextToShortCut(const QString& text);
 // Empty text for scNone or an unknown key code.
 QString ShortCutToText(TShortCut sc);
