@@ -119,7 +119,8 @@ void TMemoStore::SetMemoFolder(const QString& memoFolder) {
 
 QString TMemoStore::MemoFilePath(TMemoKind kind, TDateTime date) const {
     const QString name = MemoFileName(kind, date);
-    return name.isEmpty() ? QString() : FFolder + name;
+    // Without a memo folder there is no file (never one relative to the working folder).
+    return name.isEmpty() || FFolder.isEmpty() ? QString() : FFolder + name;
 }
 
 void TMemoStore::InvalidateCache() {
@@ -325,7 +326,7 @@ void TMemoStore::WriteMemoEntry(TMemoKind kind, TDateTime date, const QStringLis
                                 TColor color) {
     const QString path = MemoFilePath(kind, date);
     if (path.isEmpty()) {
-        raiseWriteError(FFolder + QStringLiteral("(no date)"));
+        raiseWriteError(FFolder + MemoFileName(kind, date));
     }
     pointAt(path);
     if (!anyText(lines)) {
@@ -341,8 +342,11 @@ void TMemoStore::WriteMemoEntry(TMemoKind kind, TDateTime date, const QStringLis
         return;
     }
 
-    // Failures to create the folder show up as the write failure below.
-    QDir().mkpath(FFolder);
+    // Failures to create the folder show up as the write failure below. A memo folder made
+    // here is private to the user, like the data folder around it.
+    if (!QFileInfo::exists(FFolder) && QDir().mkpath(FFolder)) {
+        QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     // Prepare the whole new file beside the old one, then rename it over: a refused write in the
     // middle (after the count, before the last line) must not leave a half-updated memo.

@@ -233,6 +233,7 @@ TEST(MemoStoreWrite, WritesIntoANewFolderAndReadsBack) {
     EXPECT_EQ(rec->Memo, QStringLiteral("\"first line\",\" indented\",\"b c\",\"say \"\"hi\"\"\",y"));
     EXPECT_EQ(rec->Mark2, QStringLiteral("□"));
     EXPECT_EQ(rec->MarkColor2, clNone);
+    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     // Nothing but the two memo files is left in the folder.
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{"00315.ini", "20260315.ini"}));
@@ -312,6 +313,15 @@ TEST_F(MemoFixture, RefusedWriteKeepsThePreviousFileAndRaises) {
 #endif
     EXPECT_EQ(folderEntries(), entriesBefore); // no scratch file left behind
     EXPECT_EQ(store.ReadDayMemo(day(2026, 3, 15))->Memo, QStringLiteral("x,a,b"));
+}
+
+TEST(MemoStoreWrite, NoFolderNoFile) {
+    TMemoStore store{QString()};
+    EXPECT_TRUE(store.MemoFilePath(TMemoKind::OneOff, day(2026, 3, 15)).isEmpty());
+    EXPECT_FALSE(store.ReadDayMemo(day(2026, 3, 15)).has_value());
+    EXPECT_THROW(store.WriteMemoEntry(TMemoKind::OneOff, day(2026, 3, 15), {"x"}, QString(), clNone),
+                 EIniFileException);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("20260315.ini")));
 }
 
 TEST(MemoStoreWrite, FolderThatCannotBeCreatedRaises) {
