@@ -648,6 +648,8 @@ template <typename F> bool TQenEdit::Guarded(F&& f) {
         ShowMessage(e.Msg);
     } catch (const std::exception& e) {
         ShowMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("エラー"));
     }
     return false;
 }
