@@ -1,6 +1,7 @@
 // The validating edit box driven by keys on the offscreen platform: texts, values, messages,
 // colours and the order of its reports, with the message box replaced by a recorder.
 #include "widgets/QenEdit.h"
+#include "widgets/QenHighDPI.h"
 #include "widgets/UpDown.h"
 #include "widgets/UserMessage.h"
 
@@ -426,6 +427,28 @@ TEST(QenEdit, PastingTwoLinesJoinsThem) {
     EXPECT_EQ(f.edt->text(), QStringLiteral("<abcd>"));
     EXPECT_EQ(f.edt->cursorPosition(), 5);
     EXPECT_TRUE(f.edt->isModified());
+}
+
+TEST(QenEdit, DpiChangeScalesTheFontAndTheErrorFont) {
+    QWidget window;
+    auto* edt = new TQenEdit(&window);
+    TFont font = edt->Font();
+    font.Height = -13;
+    edt->SetFont(font);
+    TFont err = edt->ErrFont();
+    err.Height = -12;
+    edt->SetErrFont(err);
+    TQenHighDPI dpi;
+    dpi.EnableHighDPI();
+    ASSERT_TRUE(dpi.Enabled());
+    dpi.DPI = 144;
+    dpi.SetFontSettingsSize(&window);
+    EXPECT_EQ(edt->Font().Height, -19); // enlarging truncates
+    EXPECT_EQ(edt->ErrFont().Height, -18);
+    EXPECT_EQ(edt->font().pixelSize(), 19);
+    dpi.DPI = 96;
+    dpi.SetFontSettingsSize(&window);
+    EXPECT_EQ(edt->Font().Height, -12); // shrinking rounds up, as the scaling rule says
 }
 
 TEST(QenEdit, UpDownStepsTheBoxWithinItsRange) {
