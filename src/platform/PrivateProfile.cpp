@@ -364,7 +364,24 @@ bool encodeLine(Encoding enc, const QString& text, QByteArray& out, Cp932* cp) {
 
 // Brings dirty lines to bytes and returns the whole file. Switches the file to UTF-16LE when its
 // encoding cannot hold a changed line exactly.
+QByteArray serialiseAs(Parsed& p);
+
 QByteArray serialise(Parsed& p) {
+    const Encoding was = p.enc;
+    QByteArray out = serialiseAs(p);
+    if (was == Encoding::Cp932 && p.enc == Encoding::Cp932 && detect(out) != Encoding::Cp932) {
+        // Rare: new CP932 text that happens to be valid UTF-8 would be misread next time.
+        p.enc = Encoding::Utf16LE;
+        for (Line& l : p.lines) {
+            l.dirty = true;
+            l.eol.clear();
+        }
+        out = serialiseAs(p);
+    }
+    return out;
+}
+
+QByteArray serialiseAs(Parsed& p) {
     std::unique_ptr<Cp932> cp;
     if (p.enc == Encoding::Cp932) {
         cp = std::make_unique<Cp932>();
