@@ -38,4 +38,5 @@ HZ=$(getconf CLK_TCK)
 before=$(ticks)
 sleep "$SECONDS_TO_WATCH"
 after=$(ticks)
-python3 -c "print(f'processor time in ${SECONDS_TO_WATCH} s while hidden: {($after - $before) / $HZ:.3f} s (target < 0.2 s)')"
+awk -v t="$((after - before))" -v hz="$HZ" -v s="$SECONDS_TO_WATCH" \
+  'BEGIN { printf "processor time in %d s while hidden: %.3f s (target < 0.2 s)\n", s, t / hz }'

@@ -34,14 +34,11 @@ WAIT="$BUILD_DIR/bin/orvane_wait_window"
 run_once() { # program
   echo "\"$1\" & p=\$!; \"$WAIT\" Orvane 20000; r=\$?; kill \$p; wait \$p 2>/dev/null; exit \$r"
 }
-hyperfine --runs "$RUNS" --warmup 2 --shell=bash --export-json "$WORK/startup.json" \
+hyperfine --runs "$RUNS" --warmup 2 --shell=bash --export-csv "$WORK/startup.csv" \
   -n minimal "$(run_once "$WORK/minimal_window")" \
   -n orvane "$(run_once "$WORK/app/orvane")"
 
-python3 - "$WORK/startup.json" <<'PY'
-import json, statistics, sys
-r = {x["command"]: statistics.median(x["times"]) for x in json.load(open(sys.argv[1]))["results"]}
-ratio = r["orvane"] / r["minimal"]
-print(f"median start to mapped: orvane {r['orvane']*1000:.1f} ms, minimal Qt {r['minimal']*1000:.1f} ms, "
-      f"ratio {ratio:.2f} (target <= 1.5)")
-PY
+# CSV columns: command,mean,stddev,median,user,system,min,max (seconds)
+awk -F, '$1 == "minimal" { m = $4 } $1 == "orvane" { o = $4 }
+  END { printf "median start to mapped: orvane %.1f ms, minimal Qt %.1f ms, ratio %.2f (target <= 1.5)\n", o * 1000, m * 1000, o / m }' \
+  "$WORK/startup.csv"
