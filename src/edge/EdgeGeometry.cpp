@@ -1,5 +1,7 @@
 #include "edge/EdgeGeometry.h"
 
+#include "widgets/QenHighDPI.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -344,4 +346,38 @@ EdgeRect GripResize(int gripTag, const EdgeRect& start, QPoint pressPos, QPoint 
         break;
     }
     return r;
+}
+
+LegacyPlacement ConvertLegacyPlacementGeometry(const LegacyPlacementInput& in) {
+    LegacyPlacement out;
+    const EdgeFormMetrics& f = in.form;
+    int x;
+    int y;
+    if (IsVerticalEdge(in.edge)) {
+        out.cellWidth = TQenHighDPI::MulDiv(in.storedCellWidth, in.desktop.width, in.loadDesktopW);
+        out.cellHeight = cellHeightFor(out.cellWidth);
+        x = in.edge == abeLeft ? in.desktop.left
+                               : in.desktop.left + in.desktop.width - 7 * out.cellWidth - f.gripLeft - f.gripRight - 4;
+        y = in.storedY;
+    } else {
+        out.cellHeight = TQenHighDPI::MulDiv(in.storedCellHeight, in.desktop.height, in.loadDesktopH);
+        out.cellWidth = cellWidthFor(out.cellHeight);
+        y = in.edge == abeTop ? in.desktop.top
+                              : in.desktop.top + in.desktop.height - f.ctrlBarHeight - f.statusHeight -
+                                    7 * out.cellHeight - f.gripTop - f.gripBottom - 4;
+        x = in.storedX;
+    }
+    const int index = std::max(0, NearestMonitor(in.monitors, QPoint(x + 5, y + 5)));
+    const EdgeRect mon = index < in.monitors.size() ? in.monitors.at(index) : in.desktop;
+    if (IsVerticalEdge(in.edge)) {
+        out.offset = y - mon.top;
+        out.tabOffset = in.storedTabY - mon.top;
+    } else {
+        out.offset = x - mon.left;
+        out.tabOffset = in.storedTabX - mon.left;
+    }
+    out.desktopW = mon.width;
+    out.desktopH = mon.height;
+    out.monitorNumber = index + 1;
+    return out;
 }

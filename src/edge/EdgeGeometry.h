@@ -138,3 +138,27 @@ enum GripBorder { GripLeft = 1, GripRight = 2, GripTop = 3, GripBottom = 6 };
 // The window while a grip is dragged from pressPos to pointer; the opposite border stays put and
 // the size never falls below minimum. The resize handler snaps the result to whole cells.
 EdgeRect GripResize(int gripTag, const EdgeRect& start, QPoint pressPos, QPoint pointer, QSize minimum);
+
+// Earlier versions stored the placement as coordinates on the whole virtual desktop together
+// with the desktop's size. With several monitors such a file is converted once: where the window
+// stood on the desktop tells the monitor, and the offsets become relative to that monitor.
+struct LegacyPlacementInput {
+    TSCBarEdge edge = abeLeft;
+    QList<EdgeRect> monitors;
+    EdgeRect desktop;                   // the virtual desktop now
+    int loadDesktopW = 0;               // "Desktop幅" (default: the desktop's width)
+    int loadDesktopH = 0;               // "Desktop高"
+    int storedCellWidth = 22;           // "セル幅" (default: the current cell width)
+    int storedCellHeight = 22;          // "セル高" (default: the current cell width)
+    int storedX = 0, storedY = 0;       // "表示位置座標X", "表示位置座標Y"
+    int storedTabX = 0, storedTabY = 0; // "タブ位置X", "タブ位置Y"
+    EdgeFormMetrics form;
+};
+struct LegacyPlacement {
+    int monitorNumber = 0; // 1-based, for "表示モニター"
+    int cellWidth = 0, cellHeight = 0;
+    int offset = 0;                 // for both "表示位置座標X" and "表示位置座標Y"
+    int tabOffset = 0;              // for both "タブ位置X" and "タブ位置Y"
+    int desktopW = 0, desktopH = 0; // the monitor's size, for "Desktop幅" and "Desktop高"
+};
+LegacyPlacement ConvertLegacyPlacementGeometry(const LegacyPlacementInput& in);

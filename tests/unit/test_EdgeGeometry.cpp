@@ -309,3 +309,61 @@ TEST(Grips, MoveOneBorderAndRespectTheMinimum) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LegacyPlacement, RightEdgeOnASideBySidePairBelongsToTheRightMonitor) {
+    LegacyPlacementInput in;
+    in.edge = abeRight;
+    in.monitors = {{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}};
+    in.desktop = {0, 0, 2560, 1024};
+    in.loadDesktopW = 2560;
+    in.loadDesktopH = 1024;
+    in.storedY = 300;
+    in.storedTabY = 420;
+    const LegacyPlacement out = ConvertLegacyPlacementGeometry(in);
+    EXPECT_EQ(out.monitorNumber, 2);
+    EXPECT_EQ(out.cellWidth, 22);
+    EXPECT_EQ(out.cellHeight, 14);
+    EXPECT_EQ(out.offset, 300);
+    EXPECT_EQ(out.tabOffset, 420);
+    EXPECT_EQ(out.desktopW, 1280);
+    EXPECT_EQ(out.desktopH, 1024);
+}
+
+TEST(LegacyPlacement, StackedMonitorsMakeTheOffsetRelativeAndScaleTheCells) {
+    LegacyPlacementInput in;
+    in.edge = abeLeft;
+    in.monitors = {{0, 0, 1280, 1024}, {0, 1024, 1280, 1024}};
+    in.desktop = {0, 0, 1280, 2048};
+    in.loadDesktopW = 640; // written on a desktop half as wide: cells double
+    in.loadDesktopH = 2048;
+    in.storedY = 1500;
+    in.storedTabY = 1600;
+    const LegacyPlacement out = ConvertLegacyPlacementGeometry(in);
+    EXPECT_EQ(out.monitorNumber, 2);
+    EXPECT_EQ(out.cellWidth, 44);
+    EXPECT_EQ(out.cellHeight, 28);
+    EXPECT_EQ(out.offset, 476);
+    EXPECT_EQ(out.tabOffset, 576);
+}
+
+TEST(LegacyPlacement, BottomEdgeUsesTheLeftCoordinate) {
+    LegacyPlacementInput in;
+    in.edge = abeBottom;
+    in.monitors = {{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}};
+    in.desktop = {0, 0, 2560, 1024};
+    in.loadDesktopW = 2560;
+    in.loadDesktopH = 1024;
+    in.storedCellHeight = 14;
+    in.storedX = 1500;
+    in.storedTabX = 1700;
+    const LegacyPlacement out = ConvertLegacyPlacementGeometry(in);
+    EXPECT_EQ(out.cellHeight, 14);
+    EXPECT_EQ(out.cellWidth, 22);
+    EXPECT_EQ(out.monitorNumber, 2);
+    EXPECT_EQ(out.offset, 220);
+    EXPECT_EQ(out.tabOffset, 420);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The application's idle event on Qt: one pass each time the event loop has emptied its queue
+// and is about to wait. The pass runs from the loop (never inside the dispatcher's own
+// callback), passes are coalesced, and a pass that finds the loop idle again right after
+// itself does not schedule another, so an idle program waits without using the processor.
+// A pass that wants to run again without waiting for an event (polling the pointer while the
+// calendar is out) asks for it with requestAgain, which uses a timer instead of sleeping.
+#include <QObject>
+#include <QTimer>
+
+class IdleScheduler : public QObject {
+    Q_OBJECT
+public:
+    explicit IdleScheduler(QObject* parent = nullptr);
+
+    // Off while the slide animation runs (its handler is detached for the duration).
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    // Runs another pass after delayMs even if no event arrives.
+    void requestAgain(int delayMs);
+
+Q_SIGNALS:
+    void idle();
+
+private:
+    void onAboutToBlock();
+    void run();
+
+    bool m_enabled = true;
+    bool m_scheduled = false;
+    bool m_justRan = false;
+    QTimer m_again;
+};

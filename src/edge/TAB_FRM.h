@@ -1,0 +1,113 @@
+#pragma once
+// The tab: a small always-on-top window at the inner side of the edge window that stays on screen
+// while the calendar is hidden. It shows one line (the title, optionally the date and time),
+// turned by 90 or 270 degrees at a left or right edge. The pointer entering or leaving it is
+// forwarded to the main window; while the calendar is out (MoveOK) it can be dragged along the
+// edge within the main window's extent.
+#include "edge/EdgeGeometry.h"
+#include "platform/Color.h"
+#include "platform/DateTime.h"
+#include "platform/Edge.h"
+#include "platform/Font.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class WindowService;
+
+// The caption's text: the title, or the title, " - " and the date and time formatted with format;
+// "書式エラー" in its place when the format cannot be applied.
+QString BuildTabCaption(const QString& title, bool withDateTime, const QString& format, TDateTime now);
+
+// The tab's caption label: draws its caption at angle 0, 90 or 270 degrees on its colour.
+class TabCaptionLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabCaptionLabel(QWidget* parent = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& s);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& f);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor c);
+    int Angle() const { return FAngle; }
+    void SetAngle(int a);
+    // The edge it stands at (0 left, 1 top, 2 right, 3 bottom).
+    int Tag() const { return FTag; }
+    void SetTag(int t) { FTag = t; }
+    // The unturned size of a text in the label's font.
+    QSize TextSize(const QString& text) const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString FCaption;
+    TFont FFont;
+    TColor FColor = clBlack;
+    int FAngle = 0;
+    int FTag = 0;
+};
+
+class TFRM_TAB : public QWidget {
+    Q_OBJECT
+public:
+    // service: window hints (nullptr: the platform's windowService()).
+    explicit TFRM_TAB(QWidget* parent = nullptr, WindowService* service = nullptr);
+    ~TFRM_TAB() override;
+
+    TabCaptionLabel* LBL_TAB = nullptr;
+    TSCBarEdge Edge = abeLeft;
+    bool Moving = false;
+    // Dragging is allowed: the calendar is out.
+    bool MoveOK = false;
+
+    // The window whose enter/leave notifications the tab forwards to, and whose extent bounds
+    // the drag.
+    void SetMainWindow(QWidget* main);
+    QWidget* MainWindow() const { return m_main; }
+
+    // Lays the tab out for an edge: the label turned for a vertical edge, the window sized to
+    // the caption plus one "i" plus 10 px along the edge. Set the caption first.
+    void SetMode(TSCBarEdge E);
+
+    // Background colour of the tab and its label.
+    void SetColor(TColor c);
+    // Opacity: on with a value below 255.
+    void SetAlphaBlend(bool on, int value);
+
+    // The running clock: while on, the caption is rebuilt from title and format at every new
+    // second, without re-laying the tab out (as a running clock must not make the tab jump).
+    void SetClock(bool on, const QString& title, const QString& format);
+    bool ClockRunning() const { return m_clock.isActive(); }
+    // Rebuilds the clock caption now (also called by the main window's idle pass).
+    void RefreshClock();
+
+    void FormCreate();
+    void FormMouseDown(Qt::MouseButton button, QPoint globalPos);
+    void FormMouseMove(QPoint globalPos);
+    void FormMouseUp();
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void forward(QEvent::Type type);
+    void armClock();
+
+    WindowService* m_service;
+    QPointer<QWidget> m_main;
+    QPoint m_dragOffset;
+    QTimer m_clock;
+    QString m_clockTitle;
+    QString m_clockFormat;
+    bool m_hintsSet = false;
+};

@@ -1,0 +1,216 @@
+#include "edge/TAB_FRM.h"
+
+#include "FakeWindowService.h"
+#include "edge/EdgeEvents.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEnterEvent>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime g_now;
+QDateTime fakeNow() {
+    return g_now;
+}
+
+bool waitFor(const std::function<bool()>& check, int timeoutMs = 3000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!check()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Counts the notifications the tab forwards.
+class MainStandIn : public QWidget {
+public:
+    int enters = 0;
+    int leaves = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == CM_MOUSEENTER) {
+            ++enters;
+            return true;
+        }
+        if (e->type() == CM_MOUSELEAVE) {
+            ++leaves;
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+// The bounding box of the pixels that differ from the background.
+QRect inkBox(const QImage& img, QColor background) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (img.pixelColor(x, y) != background) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+class TabTest : public ::testing::Test {
+protected:
+    FakeWindowService desk;
+    TFRM_TAB tab{nullptr, &desk};
+    MainStandIn main;
+
+    void TearDown() override { setClockForTesting(nullptr); }
+};
+
+TEST_F(TabTest, StartsAtTheLeftEdgeNotMovable) {
+    EXPECT_EQ(tab.Edge, abeLeft);
+    EXPECT_FALSE(tab.MoveOK);
+    EXPECT_FALSE(tab.Moving);
+    EXPECT_EQ(tab.LBL_TAB->Angle(), 270);
+    EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane");
+    EXPECT_EQ(tab.objectName(), "FRM_TAB");
+    EXPECT_TRUE(tab.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(tab.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(TabTest, SetModeSizesTheTabForEachEdge) {
+    tab.LBL_TAB->SetCaption("Orvane#A - 2026/12/15");
+    const QSize text = tab.LBL_TAB->TextSize("Orvane#A - 2026/12/15i");
+    struct Row {
+        TSCBarEdge edge;
+        int angle;
+        QSize size;
+    };
+    const Row rows[] = {{abeLeft, 270, {text.height(), text.width() + 10}},
+                        {abeRight, 90, {text.height(), text.width() + 10}},
+                        {abeTop, 0, {text.width() + 10, text.height()}},
+                        {abeBottom, 0, {text.width() + 10, text.height()}}};
+    for (const Row& r : rows) {
+        tab.SetMode(r.edge);
+        EXPECT_EQ(tab.Edge, r.edge);
+        EXPECT_EQ(tab.LBL_TAB->Angle(), r.angle) << edgeName(r.edge).toStdString();
+        EXPECT_EQ(tab.LBL_TAB->Tag(), int(r.edge));
+        EXPECT_EQ(tab.size(), r.size) << edgeName(r.edge).toStdString();
+        EXPECT_EQ(tab.LBL_TAB->geometry(), QRect(QPoint(0, 0), r.size));
+    }
+    // A longer caption measured by a later SetMode makes a longer tab.
+    tab.LBL_TAB->SetCaption("Orvane#A - 2026/12/15 12:00:00");
+    tab.SetMode(abeTop);
+    EXPECT_GT(tab.width(), text.width() + 10);
+}
+
+TEST_F(TabTest, CaptionIsDrawnAcrossOrAlongTheEdge) {
+    tab.SetColor(clBlack);
+    tab.LBL_TAB->SetCaption("Orvane - 2026/12/15");
+    tab.SetMode(abeLeft);
+    QImage img = tab.LBL_TAB->grab().toImage();
+    QRect ink = inkBox(img, Qt::black);
+    ASSERT_TRUE(ink.isValid()) << "nothing drawn";
+    EXPECT_GT(ink.height(), 3 * ink.width()) << "text not turned at the left edge";
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black));
+
+    tab.SetColor(TColor(0x00FF0000)); // blue background
+    tab.SetMode(abeTop);
+    img = tab.LBL_TAB->grab().toImage();
+    ink = inkBox(img, QColor(0, 0, 255));
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_GT(ink.width(), 3 * ink.height()) << "text turned at the top edge";
+}
+
+TEST(TabCaption, TitleDateTimeOrFormatError) {
+    const TDateTime dt = EncodeDate(2026, 12, 15) + EncodeTime(9, 5, 7, 0);
+    EXPECT_EQ(BuildTabCaption("Orvane", false, "yyyy", dt), "Orvane");
+    EXPECT_EQ(BuildTabCaption("Orvane#A", true, "yyyy/mm/dd hh:nn:ss", dt), "Orvane#A - 2026/12/15 09:05:07");
+    EXPECT_EQ(BuildTabCaption("Orvane", true, "yyyy 'open", dt), "Orvane - 書式エラー");
+    // The default format with the era.
+    EXPECT_EQ(BuildTabCaption("Orvane", true, "(ge)yyyy/mm/dd(ddd) hh:nn:ss", dt),
+              "Orvane - (令8)2026/12/15(火) 09:05:07");
+}
+
+TEST_F(TabTest, ClockAdvancesEverySecondWithoutResizingTheTab) {
+    g_now = QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58));
+    setClockForTesting(&fakeNow);
+    tab.LBL_TAB->SetCaption(BuildTabCaption("Orvane", true, "hh:nn:ss", Now()));
+    tab.SetMode(abeLeft);
+    const QSize size = tab.size();
+    tab.SetClock(true, "Orvane", "hh:nn:ss");
+    EXPECT_TRUE(tab.ClockRunning());
+    EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane - 23:59:58");
+    g_now = g_now.addSecs(1);
+    EXPECT_TRUE(waitFor([&] { return tab.LBL_TAB->Caption() == "Orvane - 23:59:59"; }));
+    g_now = g_now.addSecs(1);
+    EXPECT_TRUE(waitFor([&] { return tab.LBL_TAB->Caption() == "Orvane - 00:00:00"; }));
+    EXPECT_EQ(tab.size(), size);
+    // A broken format shows the error and recovers with a valid one.
+    tab.SetClock(true, "Orvane", "hh 'x");
+    EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane - 書式エラー");
+    tab.SetClock(true, "Orvane", "nn");
+    EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane - 00");
+    tab.SetClock(false, "Orvane", "nn");
+    EXPECT_FALSE(tab.ClockRunning());
+}
+
+TEST_F(TabTest, EnterAndLeaveArePostedToTheMainWindow) {
+    tab.SetMainWindow(&main);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&tab, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tab, &leave);
+    // Posted, not sent: nothing arrives before the event loop runs.
+    EXPECT_EQ(main.enters, 0);
+    EXPECT_TRUE(waitFor([&] { return main.enters == 1 && main.leaves == 1; }));
+}
+
+TEST_F(TabTest, DragsOnlyAlongTheEdgeWithinTheMainWindowWhileOut) {
+    main.setGeometry(0, 100, 170, 746);
+    tab.SetMainWindow(&main);
+    tab.SetMode(abeLeft);
+    tab.move(170, 300);
+    const int h = tab.height();
+
+    // Hidden calendar: no drag.
+    tab.FormMouseDown(Qt::LeftButton, QPoint(175, 310));
+    EXPECT_FALSE(tab.Moving);
+    tab.FormMouseMove(QPoint(175, 500));
+    EXPECT_EQ(tab.pos(), QPoint(170, 300));
+
+    tab.MoveOK = true;
+    tab.FormMouseDown(Qt::RightButton, QPoint(175, 310));
+    EXPECT_FALSE(tab.Moving);
+    tab.FormMouseDown(Qt::LeftButton, QPoint(175, 310));
+    EXPECT_TRUE(tab.Moving);
+    tab.FormMouseMove(QPoint(400, 360));
+    EXPECT_EQ(tab.pos(), QPoint(170, 350));
+    tab.FormMouseMove(QPoint(175, 0));
+    EXPECT_EQ(tab.pos(), QPoint(170, 100));
+    tab.FormMouseMove(QPoint(175, 5000));
+    EXPECT_EQ(tab.pos(), QPoint(170, 100 + 746 - h));
+    tab.FormMouseUp();
+    EXPECT_FALSE(tab.Moving);
+    tab.FormMouseMove(QPoint(175, 400));
+    EXPECT_EQ(tab.pos(), QPoint(170, 100 + 746 - h));
+}
+
+TEST_F(TabTest, HorizontalDragKeepsTheTop) {
+    main.setGeometry(200, 0, 1006, 160);
+    tab.SetMainWindow(&main);
+    tab.SetMode(abeTop);
+    tab.move(300, 160);
+    tab.MoveOK = true;
+    tab.FormMouseDown(Qt::LeftButton, QPoint(310, 165));
+    tab.FormMouseMove(QPoint(100, 600));
+    EXPECT_EQ(tab.pos(), QPoint(200, 160));
+    tab.FormMouseUp();
+}
+
+} // namespace
