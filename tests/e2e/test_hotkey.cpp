@@ -115,7 +115,54 @@ public:
         return mask;
     }
 
+    // Puts keysym on a keycode that has no symbols yet; returns that keycode (0 if none is free).
+    xcb_keycode_t mapOnSpareKeycode(uint32_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map =
+            xcb_get_keyboard_mapping_reply(m_conn, xcb_get_keyboard_mapping(m_conn, first, count), nullptr);
+        if (!map) {
+            return 0;
+        }
+        const int per = map->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        xcb_keycode_t spare = 0;
+        for (int i = count - 1; i >= 0 && spare == 0; --i) {
+            bool empty = true;
+            for (int j = 0; j < per; ++j) {
+                empty = empty && syms[i * per + j] == 0;
+            }
+            if (empty) {
+                spare = xcb_keycode_t(first + i);
+            }
+        }
+        if (spare) {
+            std::vector<xcb_keysym_t> row(per, 0);
+            row[0] = keysym;
+            xcb_change_keyboard_mapping(m_conn, 1, spare, uint8_t(per), row.data());
+            m_changedKeycode = spare;
+            m_changedPer = per;
+            sync();
+        }
+        free(map);
+        return spare;
+    }
+    void restoreSpareKeycode() {
+        if (m_changedKeycode) {
+            std::vector<xcb_keysym_t> row(m_changedPer, 0);
+            xcb_change_keyboard_mapping(m_conn, 1, m_changedKeycode, uint8_t(m_changedPer), row.data());
+            m_changedKeycode = 0;
+            sync();
+        }
+    }
+    void rawKey(xcb_keycode_t kc, bool down) {
+        xcb_test_fake_input(m_conn, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, kc, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+
 private:
+    xcb_keycode_t m_changedKeycode = 0;
+    int m_changedPer = 0;
     void sync() { free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 
     xcb_connection_t* m_conn = nullptr;
@@ -221,6 +268,26 @@ TEST_F(HotKeyOnXvfb, ChangeAndApplyWithoutHook) {
     other.ungrab(XK_w, XCB_MOD_MASK_CONTROL);
 
     EXPECT_FALSE(hook.Apply(0, kCtrlW, false)); // nothing left to delete
+}
+
+TEST_F(HotKeyOnXvfb, KeyboardMapChangeIsFollowed) {
+    ASSERT_TRUE(hook.Add(0, kCtrlQ));
+    // "q" appears on a second keycode: the hot key must answer there as well.
+    const xcb_keycode_t spare = keys.mapOnSpareKeycode(XK_q);
+    ASSERT_NE(spare, 0) << "no free keycode on this server";
+    pumpFor(500);
+    events.clear();
+    keys.key(XK_Control_L, true);
+    keys.rawKey(spare, true);
+    keys.rawKey(spare, false);
+    keys.key(XK_Control_L, false);
+    EXPECT_TRUE(pumpUntil([this] { return !events.empty(); }, 2000));
+    pumpFor(200);
+    EXPECT_EQ(events, std::vector<int>{0});
+    EXPECT_EQ(pressCtrl(XK_q), std::vector<int>{0}); // the first keycode still works
+    keys.restoreSpareKeycode();
+    pumpFor(300);
+    EXPECT_TRUE(hook.Delete(0));
 }
 
 TEST_F(HotKeyOnXvfb, ActivateBringsTheOwnerWindowForward) {
