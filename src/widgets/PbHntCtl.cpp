@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformtheme.h>
 
@@ -346,6 +347,12 @@ void TPbHintControl::showAt(const QRect& rect) {
             startAnimation(true);
         }
         show();
+        // On X11 the input-transparent flag given before the window first appears does not reach
+        // the server (the tooltip window is created anew on show); applying it again does.
+        if (QWindow* w = windowHandle(); w && (w->flags() & Qt::WindowTransparentForInput)) {
+            w->setFlags(w->flags() & ~Qt::WindowTransparentForInput);
+            w->setFlags(w->flags() | Qt::WindowTransparentForInput);
+        }
     }
     raise();
 }

@@ -98,6 +98,12 @@ public:
         xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
         sync();
     }
+    xcb_window_t childUnderPointer() {
+        xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(m_conn, xcb_query_pointer(m_conn, m_root), nullptr);
+        const xcb_window_t w = r ? r->child : 0;
+        free(r);
+        return w;
+    }
     xcb_window_t inputFocus() {
         xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr);
         const xcb_window_t w = r ? r->focus : 0;
