@@ -310,6 +310,18 @@ TEST(HintClose, WithoutHandlerAnyClickOrLeavingCloses) {
     hint.setHintHidePause(150);
     hint.ActivateHint(r, text);
     EXPECT_TRUE(pumpUntil([&] { return !hint.isVisible(); }));
+
+    // A change of the desktop's settings closes a plain hint, not one with a click handler.
+    hint.setHintHidePause(0);
+    hint.ActivateHint(r, text);
+    QEvent themeChange(QEvent::ThemeChange);
+    QApplication::sendEvent(&hint, &themeChange);
+    EXPECT_FALSE(hint.isVisible());
+    hint.setOnClick([](QObject*) {});
+    hint.ActivateHint(r, text);
+    QApplication::sendEvent(&hint, &themeChange);
+    EXPECT_TRUE(hint.isVisible());
+    hint.ReleaseHandle();
 }
 
 TEST(HintClose, ClosesButtonFallbackDrawnWithoutStyle) {
@@ -431,6 +443,26 @@ TEST(BalloonToolTips, TooltipsOfTheApplicationAreBalloons) {
     EXPECT_FALSE(tips->showHint(&window, QPoint(400, 300)));
     EXPECT_FALSE(balloon->isVisible());
     tips->setShowHintHandler(nullptr);
+}
+
+TEST(BalloonToolTips, FollowsTheChangingHintAndLeavesWithTheCursor) {
+    PbBalloonToolTips* tips = installPbBalloonToolTips();
+    TPbBalloonHintControl* balloon = tips->hintWindow();
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.setToolTip(QStringLiteral("3 May"));
+    window.show();
+    QCursor::setPos(window.mapToGlobal(QPoint(50, 50)));
+    if (!window.rect().contains(window.mapFromGlobal(QCursor::pos()))) {
+        GTEST_SKIP() << "this platform cannot place the cursor";
+    }
+    ASSERT_TRUE(tips->showHint(&window, QCursor::pos()));
+    window.setToolTip(QStringLiteral("憲法記念日"));
+    EXPECT_TRUE(pumpUntil([&] { return balloon->Hint() == QStringLiteral("憲法記念日"); }));
+    EXPECT_TRUE(balloon->isVisible());
+
+    QCursor::setPos(QPoint(5, 5)); // outside the window
+    EXPECT_TRUE(pumpUntil([&] { return !balloon->isVisible(); }));
 }
 
 } // namespace
