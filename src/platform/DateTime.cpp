@@ -19,6 +19,21 @@ TDateTime EncodeDate(int year, int month, int day) {
     return toDateTime(QDate(year, month, day));
 }
 
+bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
+    const QDate d(year, month, day);
+    if (!d.isValid() || year < 1 || year > 9999) {
+        return false;
+    }
+    out = toDateTime(d);
+    return true;
+}
+
+TDateTime IncMonth(TDateTime dt, int months) {
+    const double days = toDateTime(toQDate(dt).addMonths(months));
+    const double frac = std::fabs(dt - std::trunc(dt));
+    return days < 0 ? days - frac : days + frac;
+}
+
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
 }

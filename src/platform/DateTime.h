@@ -6,8 +6,10 @@
 
 using TDateTime = double;
 
-// 1899-12-30 is day 0.
+// 1899-12-30 is day 0. EncodeDate gives day 0 for a date that does not exist; use
+// TryEncodeDate where the parts come from outside.
 TDateTime EncodeDate(int year, int month, int day);
+bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec);
@@ -15,6 +17,8 @@ void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec);
 int DateOf(TDateTime dt);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime dt);
+// The same time of day, months later (or earlier); a day the target month lacks becomes its last.
+TDateTime IncMonth(TDateTime dt, int months);
 
 TDateTime toDateTime(const QDate& d);
 TDateTime toDateTime(const QDateTime& dt); // local time

@@ -1,0 +1,85 @@
+#pragma once
+// Top-level windows of the whole desktop, ours and other programs': enumeration with class and
+// title, the active window, and the few window-manager hints the edge window needs. One abstract
+// interface; the X11 and Win32 implementations are chosen by the build, and tests use a fake.
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+// A native window id (X11 window, Win32 HWND value). 0 is no window.
+using WindowId = quint64;
+
+struct TopLevelWindowInfo {
+    WindowId id = 0;
+    QString className; // the window class (X11: second string of WM_CLASS)
+    QString title;     // the caption
+    bool visible = false;
+};
+
+struct ChildWindowInfo {
+    WindowId id = 0;
+    QString className;
+};
+
+// One element found through the accessibility service inside a window.
+struct UiElementInfo {
+    WindowId id = 0; // the element's own identity (not a window)
+    QString name;
+};
+
+class WindowService {
+public:
+    virtual ~WindowService();
+
+    // Every top-level window of the desktop, hidden ones included, from the top of the stacking
+    // order down. Windows that vanish while they are read are left out.
+    virtual QList<TopLevelWindowInfo> topLevelWindows() = 0;
+
+    // Every descendant window of w (children, their children, ...), in a stable order.
+    virtual QList<ChildWindowInfo> childWindows(WindowId w) = 0;
+
+    // The text of a control window; nullopt when it does not answer within timeoutMs or the
+    // request fails.
+    virtual std::optional<QString> controlText(WindowId w, int timeoutMs) = 0;
+
+    // Elements inside w whose localized control type equals controlType, in document order.
+    // Where no accessibility service answers (the X11 implementation has none), this is empty,
+    // so a search for UI elements finds nothing.
+    virtual QList<UiElementInfo> uiElements(WindowId w, const QString& controlType);
+    // Gives an element found by uiElements the keyboard focus; false when that is not possible.
+    virtual bool focusUiElement(WindowId element);
+
+    // The window that has the activation (the foreground window); 0 when none is known.
+    virtual WindowId activeWindow() = 0;
+    // Makes w the active window (of another program, too); false when the request failed.
+    virtual bool activateWindow(WindowId w) = 0;
+
+    // Hints for our own windows; each must be called after the native window exists.
+    // The class other instances find us by (X11 WM_CLASS "instance\0class").
+    virtual void setWindowClass(WindowId w, const QString& instanceName, const QString& className) = 0;
+    // A window that window managers let stand partly off-screen (X11: dock type).
+    virtual void setDockType(WindowId w) = 0;
+    // No task-bar or pager entry. Call before every show: window managers drop it on hide.
+    virtual void setSkipTaskbar(WindowId w) = 0;
+    // Puts w on top of the stacking order without activating it.
+    virtual void raiseWindow(WindowId w) = 0;
+    // Puts w directly below sibling in the stacking order.
+    virtual void stackBelow(WindowId w, WindowId sibling) = 0;
+    // Whether something keeps always-on-top windows on top for us; without a window manager we
+    // must raise our windows again ourselves.
+    virtual bool hasWindowManager() = 0;
+
+    // The calling process yields the processor to every other program.
+    virtual bool setIdlePriority() = 0;
+};
+
+// The platform's implementation for the application's own display connection; created on first
+// use, lives until the process ends. Tests may replace it with setWindowServiceForTesting.
+WindowService& windowService();
+// Replaces the service returned by windowService() (nullptr restores the platform's).
+void setWindowServiceForTesting(WindowService* service);
+// A new instance of the platform's implementation on the application's own display.
+std::unique_ptr<WindowService> createPlatformWindowService();

@@ -1,0 +1,436 @@
+#include "platform/x11/X11WindowService.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <sys/resource.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// How deep below a root child the client window may sit: reparenting window managers put their
+// frame at the root and the client one or two levels below it.
+constexpr int kClientSearchDepth = 3;
+
+template <typename Reply> struct ReplyPtr {
+    Reply* p = nullptr;
+    explicit ReplyPtr(Reply* r) : p(r) {}
+    ~ReplyPtr() { std::free(p); }
+    ReplyPtr(const ReplyPtr&) = delete;
+    ReplyPtr& operator=(const ReplyPtr&) = delete;
+    Reply* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+QString decodeText(xcb_get_property_reply_t* r, xcb_atom_t utf8) {
+    const int len = xcb_get_property_value_length(r);
+    const char* data = static_cast<const char*>(xcb_get_property_value(r));
+    if (len <= 0 || !data) {
+        return {};
+    }
+    QByteArray bytes(data, len);
+    // Some clients include the terminating NUL in the property.
+    while (bytes.endsWith('\0')) {
+        bytes.chop(1);
+    }
+    if (r->type == utf8) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QString classFromReply(xcb_get_property_reply_t* r) {
+    const int len = xcb_get_property_value_length(r);
+    const char* data = static_cast<const char*>(xcb_get_property_value(r));
+    if (len <= 0 || !data) {
+        return {};
+    }
+    // "instance\0class\0": the class is the second string.
+    const QByteArray bytes(data, len);
+    const int nul = bytes.indexOf('\0');
+    if (nul < 0) {
+        return {};
+    }
+    QByteArray cls = bytes.mid(nul + 1);
+    const int end = cls.indexOf('\0');
+    if (end >= 0) {
+        cls.truncate(end);
+    }
+    return QString::fromLatin1(cls);
+}
+
+} // namespace
+
+X11WindowService::X11WindowService() {
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        m_conn = x11->connection();
+        m_ownsConnection = false;
+        if (m_conn) {
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+            return;
+        }
+    }
+    connectTo(nullptr);
+}
+
+X11WindowService::X11WindowService(const QByteArray& displayName) {
+    connectTo(displayName.constData());
+}
+
+void X11WindowService::connectTo(const char* displayName) {
+    int screenNumber = 0;
+    m_conn = xcb_connect(displayName, &screenNumber);
+    m_ownsConnection = true;
+    if (xcb_connection_has_error(m_conn)) {
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i) {
+        xcb_screen_next(&it);
+    }
+    if (it.rem) {
+        m_root = it.data->root;
+    }
+}
+
+X11WindowService::~X11WindowService() {
+    if (m_ownsConnection && m_conn) {
+        xcb_disconnect(m_conn);
+    }
+}
+
+bool X11WindowService::isConnected() const {
+    return m_conn && !xcb_connection_has_error(m_conn) && m_root != 0;
+}
+
+quint32 X11WindowService::atom(const char* name) {
+    const QByteArray key(name);
+    auto found = m_atoms.constFind(key);
+    if (found != m_atoms.constEnd()) {
+        return *found;
+    }
+    ReplyPtr<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, std::strlen(name), name), nullptr));
+    const quint32 a = r ? r->atom : quint32(XCB_ATOM_NONE);
+    if (a != XCB_ATOM_NONE) {
+        m_atoms.insert(key, a);
+    }
+    return a;
+}
+
+QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
+    QList<TopLevelWindowInfo> result;
+    if (!isConnected()) {
+        return result;
+    }
+    ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, xcb_window_t(m_root)), nullptr));
+    if (!tree) {
+        return result;
+    }
+    // The tree lists the root's children bottom to top; enumerate from the top down.
+    const xcb_window_t* kids = xcb_query_tree_children(tree.p);
+    const int n = xcb_query_tree_children_length(tree.p);
+
+    struct Candidate {
+        int order; // position of the root child it belongs to (top first)
+        xcb_window_t window;
+    };
+    std::vector<Candidate> level;
+    for (int i = n - 1; i >= 0; --i) {
+        level.push_back({n - 1 - i, kids[i]});
+    }
+
+    struct Client {
+        int order;
+        xcb_window_t window;
+        QString className;
+    };
+    std::vector<Client> clients;
+    std::vector<bool> done(n, false);
+
+    // Walk level by level, sending all requests of a level before reading any reply, so the
+    // whole desktop costs a handful of round trips.
+    for (int depth = 0; depth < kClientSearchDepth && !level.empty(); ++depth) {
+        std::vector<xcb_get_property_cookie_t> classCookies;
+        classCookies.reserve(level.size());
+        for (const auto& c : level) {
+            classCookies.push_back(xcb_get_property(m_conn, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
+        }
+        std::vector<Candidate> withoutClass;
+        for (size_t i = 0; i < level.size(); ++i) {
+            ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(m_conn, classCookies[i], nullptr));
+            if (done[level[i].order]) {
+                continue;
+            }
+            if (r && r->type != XCB_ATOM_NONE) {
+                clients.push_back({level[i].order, level[i].window, classFromReply(r.p)});
+                done[level[i].order] = true;
+            } else {
+                withoutClass.push_back(level[i]);
+            }
+        }
+        std::vector<xcb_query_tree_cookie_t> treeCookies;
+        treeCookies.reserve(withoutClass.size());
+        for (const auto& c : withoutClass) {
+            treeCookies.push_back(xcb_query_tree(m_conn, c.window));
+        }
+        std::vector<Candidate> next;
+        for (size_t i = 0; i < withoutClass.size(); ++i) {
+            ReplyPtr<xcb_query_tree_reply_t> sub(xcb_query_tree_reply(m_conn, treeCookies[i], nullptr));
+            if (!sub) {
+                continue;
+            }
+            const xcb_window_t* sk = xcb_query_tree_children(sub.p);
+            const int sn = xcb_query_tree_children_length(sub.p);
+            for (int k = sn - 1; k >= 0; --k) {
+                next.push_back({withoutClass[i].order, sk[k]});
+            }
+        }
+        level = std::move(next);
+    }
+
+    std::sort(clients.begin(), clients.end(), [](const Client& a, const Client& b) { return a.order < b.order; });
+
+    const xcb_atom_t netName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    std::vector<xcb_get_property_cookie_t> netCookies, nameCookies;
+    std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
+    for (const auto& c : clients) {
+        netCookies.push_back(xcb_get_property(m_conn, 0, c.window, netName, utf8, 0, 32767));
+        nameCookies.push_back(
+            xcb_get_property(m_conn, 0, c.window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 32767));
+        attrCookies.push_back(xcb_get_window_attributes(m_conn, c.window));
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        ReplyPtr<xcb_get_property_reply_t> net(xcb_get_property_reply(m_conn, netCookies[i], nullptr));
+        ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(m_conn, nameCookies[i], nullptr));
+        ReplyPtr<xcb_get_window_attributes_reply_t> attr(
+            xcb_get_window_attributes_reply(m_conn, attrCookies[i], nullptr));
+        if (!attr) {
+            continue; // vanished while we looked
+        }
+        TopLevelWindowInfo info;
+        info.id = clients[i].window;
+        info.className = clients[i].className;
+        if (net && net->type == utf8) {
+            info.title = decodeText(net.p, utf8);
+        } else if (name && name->type != XCB_ATOM_NONE) {
+            info.title = decodeText(name.p, utf8);
+        }
+        info.visible = attr->map_state == XCB_MAP_STATE_VIEWABLE;
+        result.push_back(info);
+    }
+    return result;
+}
+
+QList<ChildWindowInfo> X11WindowService::childWindows(WindowId w) {
+    QList<ChildWindowInfo> result;
+    if (!isConnected()) {
+        return result;
+    }
+    // Depth first, in stacking order from the top, as a window's controls would be visited.
+    std::vector<xcb_window_t> stack{xcb_window_t(w)};
+    bool first = true;
+    while (!stack.empty()) {
+        const xcb_window_t current = stack.back();
+        stack.pop_back();
+        if (!first) {
+            result.push_back({current, windowClass(current)});
+        }
+        first = false;
+        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, current), nullptr));
+        if (!tree) {
+            continue;
+        }
+        const xcb_window_t* kids = xcb_query_tree_children(tree.p);
+        const int n = xcb_query_tree_children_length(tree.p);
+        for (int i = 0; i < n; ++i) {
+            stack.push_back(kids[i]); // the last pushed (topmost) is visited first
+        }
+    }
+    return result;
+}
+
+std::optional<QString> X11WindowService::controlText(WindowId w, int) {
+    // The X server answers for the client, so a hung program cannot block us here.
+    if (!isConnected()) {
+        return std::nullopt;
+    }
+    return windowTitle(w);
+}
+
+QString X11WindowService::windowClass(WindowId w) {
+    if (!isConnected()) {
+        return {};
+    }
+    ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    return r ? classFromReply(r.p) : QString();
+}
+
+QString X11WindowService::windowTitle(WindowId w) {
+    if (!isConnected()) {
+        return {};
+    }
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    ReplyPtr<xcb_get_property_reply_t> net(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), atom("_NET_WM_NAME"), utf8, 0, 32767), nullptr));
+    if (net && net->type == utf8) {
+        return decodeText(net.p, utf8);
+    }
+    ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 32767),
+        nullptr));
+    return name ? decodeText(name.p, utf8) : QString();
+}
+
+bool X11WindowService::hasWindowManager() {
+    if (!isConnected()) {
+        return false;
+    }
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(m_root), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!r || r->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(r.p) < 4) {
+        return false;
+    }
+    const xcb_window_t wm = *static_cast<xcb_window_t*>(xcb_get_property_value(r.p));
+    // A stale property left by a window manager that has ended names a window that is gone.
+    ReplyPtr<xcb_get_property_reply_t> again(
+        xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, wm, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return again && again->type == XCB_ATOM_WINDOW;
+}
+
+WindowId X11WindowService::activeWindow() {
+    if (!isConnected()) {
+        return 0;
+    }
+    if (hasWindowManager()) {
+        ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            m_conn,
+            xcb_get_property(m_conn, 0, xcb_window_t(m_root), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.p) >= 4) {
+            return *static_cast<xcb_window_t*>(xcb_get_property_value(r.p));
+        }
+        return 0;
+    }
+    ReplyPtr<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    if (!f || f->focus == XCB_NONE || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT || f->focus == m_root) {
+        return 0;
+    }
+    return f->focus;
+}
+
+bool X11WindowService::activateWindow(WindowId w) {
+    if (!isConnected() || w == 0) {
+        return false;
+    }
+    if (hasWindowManager()) {
+        xcb_client_message_event_t ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = xcb_window_t(w);
+        ev.type = atom("_NET_ACTIVE_WINDOW");
+        ev.data.data32[0] = 2; // source: a pager, which window managers obey without focus-stealing checks
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        ev.data.data32[2] = 0;
+        xcb_send_event(m_conn, 0, xcb_window_t(m_root),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(m_conn);
+        return true;
+    }
+    // Nobody manages focus: raise it and give it the input focus ourselves.
+    const quint32 above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_conn, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_generic_error_t* err = xcb_request_check(
+        m_conn, xcb_set_input_focus_checked(m_conn, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(w), XCB_CURRENT_TIME));
+    if (err) {
+        std::free(err); // BadMatch when the window is not viewable
+        return false;
+    }
+    return true;
+}
+
+void X11WindowService::setWindowClass(WindowId w, const QString& instanceName, const QString& className) {
+    if (!isConnected()) {
+        return;
+    }
+    QByteArray v = instanceName.toLatin1();
+    v.append('\0');
+    v.append(className.toLatin1());
+    v.append('\0');
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, v.size(),
+                        v.constData());
+    xcb_flush(m_conn);
+}
+
+void X11WindowService::setDockType(WindowId w) {
+    if (!isConnected()) {
+        return;
+    }
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                        1, &dock);
+    xcb_flush(m_conn);
+}
+
+void X11WindowService::setSkipTaskbar(WindowId w) {
+    if (!isConnected()) {
+        return;
+    }
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    // Keep the states Qt has written (for example ABOVE) and add ours.
+    std::vector<xcb_atom_t> atoms;
+    ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (r && r->type == XCB_ATOM_ATOM) {
+        const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.p));
+        atoms.assign(a, a + xcb_get_property_value_length(r.p) / 4);
+    }
+    for (xcb_atom_t a : wanted) {
+        if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) {
+            atoms.push_back(a);
+        }
+    }
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), state, XCB_ATOM_ATOM, 32, atoms.size(),
+                        atoms.data());
+    xcb_flush(m_conn);
+}
+
+void X11WindowService::raiseWindow(WindowId w) {
+    if (!isConnected()) {
+        return;
+    }
+    const quint32 above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_conn, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(m_conn);
+}
+
+void X11WindowService::stackBelow(WindowId w, WindowId sibling) {
+    if (!isConnected()) {
+        return;
+    }
+    // Siblings must share a parent; with a reparenting window manager the request can fail,
+    // which leaves the stacking as the manager keeps it.
+    const quint32 values[] = {quint32(sibling), XCB_STACK_MODE_BELOW};
+    xcb_configure_window(m_conn, xcb_window_t(w), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(m_conn);
+}
+
+bool X11WindowService::setIdlePriority() {
+    return setpriority(PRIO_PROCESS, 0, 19) == 0;
+}
+
+std::unique_ptr<WindowService> createPlatformWindowService() {
+    return std::make_unique<X11WindowService>();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// WindowService over xcb. Inside the program it shares Qt's own display connection; test tools
+// may open their own connection to another display (for example a private Xvfb).
+#include "platform/os/WindowService.h"
+
+#include <QByteArray>
+#include <QHash>
+
+struct xcb_connection_t;
+
+class X11WindowService : public WindowService {
+public:
+    // Qt's connection when the application runs on xcb; otherwise its own connection to $DISPLAY.
+    X11WindowService();
+    // Its own connection to displayName (":7").
+    explicit X11WindowService(const QByteArray& displayName);
+    ~X11WindowService() override;
+    X11WindowService(const X11WindowService&) = delete;
+    X11WindowService& operator=(const X11WindowService&) = delete;
+
+    // False when no display could be reached; every query then finds nothing.
+    bool isConnected() const;
+    xcb_connection_t* connection() const { return m_conn; }
+    WindowId rootWindow() const { return m_root; }
+
+    QList<TopLevelWindowInfo> topLevelWindows() override;
+    QList<ChildWindowInfo> childWindows(WindowId w) override;
+    std::optional<QString> controlText(WindowId w, int timeoutMs) override;
+    WindowId activeWindow() override;
+    bool activateWindow(WindowId w) override;
+    void setWindowClass(WindowId w, const QString& instanceName, const QString& className) override;
+    void setDockType(WindowId w) override;
+    void setSkipTaskbar(WindowId w) override;
+    void raiseWindow(WindowId w) override;
+    void stackBelow(WindowId w, WindowId sibling) override;
+    bool hasWindowManager() override;
+    bool setIdlePriority() override;
+
+    // The class (second string of WM_CLASS) of w; empty when it has none.
+    QString windowClass(WindowId w);
+    // _NET_WM_NAME, else WM_NAME.
+    QString windowTitle(WindowId w);
+
+private:
+    void connectTo(const char* displayName);
+    quint32 atom(const char* name);
+
+    xcb_connection_t* m_conn = nullptr;
+    bool m_ownsConnection = false;
+    WindowId m_root = 0;
+    QHash<QByteArray, quint32> m_atoms;
+};

@@ -1,0 +1,258 @@
+#include "widgets/QenLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
+    AdjustBounds();
+}
+
+TQenLabel::~TQenLabel() = default;
+
+#define QEN_LABEL_SETTER(Name, Type, Resize)                                                                           \
+    void TQenLabel::Set##Name(Type v) {                                                                                \
+        if (F##Name == v) {                                                                                            \
+            return;                                                                                                    \
+        }                                                                                                              \
+        F##Name = v;                                                                                                   \
+        if (Resize) {                                                                                                  \
+            AdjustBounds();                                                                                            \
+        }                                                                                                              \
+        update();                                                                                                      \
+    }
+
+QEN_LABEL_SETTER(Caption, const QString&, true)
+QEN_LABEL_SETTER(Font, const TFont&, true)
+QEN_LABEL_SETTER(Color, TColor, false)
+QEN_LABEL_SETTER(Transparent, bool, false)
+QEN_LABEL_SETTER(AutoSize, bool, true)
+QEN_LABEL_SETTER(Alignment, TQenLBLAlignment, false)
+QEN_LABEL_SETTER(Layout, TTextLayout, false)
+QEN_LABEL_SETTER(BevelInner, TBevelCut, true)
+QEN_LABEL_SETTER(BevelOuter, TBevelCut, true)
+QEN_LABEL_SETTER(BevelWidth, int, true)
+QEN_LABEL_SETTER(LeftMargins, int, true)
+QEN_LABEL_SETTER(RightMargins, int, true)
+QEN_LABEL_SETTER(TopMargins, int, true)
+QEN_LABEL_SETTER(BottomMargins, int, true)
+QEN_LABEL_SETTER(GradienHeight, int, false)
+QEN_LABEL_SETTER(GradienWidth, int, false)
+QEN_LABEL_SETTER(ShadowColor, TColor, false)
+#undef QEN_LABEL_SETTER
+
+void TQenLabel::SetUseGradientBevel(bool v) {
+    if (FUseGradientBevel == v) {
+        return;
+    }
+    FUseGradientBevel = v;
+    RebuildGradient();
+    update();
+}
+
+void TQenLabel::SetGradientColor1(TColor c) {
+    if (FGradientColor1 == c) {
+        return;
+    }
+    FGradientColor1 = c;
+    RebuildGradient();
+    update();
+}
+
+void TQenLabel::SetGradientColor2(TColor c) {
+    if (FGradientColor2 == c) {
+        return;
+    }
+    FGradientColor2 = c;
+    RebuildGradient();
+    update();
+}
+
+int TQenLabel::BevelTotal() const {
+    return (FBevelOuter != bvNone ? FBevelWidth : 0) + (FBevelInner != bvNone ? FBevelWidth : 0);
+}
+
+namespace {
+
+QString displayText(const QString& s) {
+    QString t = s;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
+
+} // namespace
+
+QSize TQenLabel::TextSize() const {
+    const QFontMetrics fm(FFont.toQFont());
+    const QStringList lines = displayText(FCaption).split(QLatin1Char('\n'));
+    int w = 0;
+    for (const QString& line : lines) {
+        w = std::max(w, fm.horizontalAdvance(line));
+    }
+    return QSize(w, fm.height() * int(lines.size()));
+}
+
+void TQenLabel::AdjustBounds() {
+    if (!FAutoSize) {
+        return;
+    }
+    const QSize ts = TextSize();
+    int w = ts.width() + FLeftMargins + FRightMargins;
+    if (w % 2 == 0) {
+        // An odd width gives centred text a middle pixel column.
+        ++w;
+    }
+    int h = ts.height() + FTopMargins + FBottomMargins;
+    const int bevels = 2 * BevelTotal();
+    w += bevels;
+    h += bevels;
+    if (FAlignment == taRightJustify && w != width()) {
+        // Right-aligned text keeps its right edge where it was.
+        move(x() + width() - w, y());
+    }
+    resize(w, h);
+    RebuildGradient();
+}
+
+QSize TQenLabel::sizeHint() const {
+    if (FAutoSize) {
+        return size();
+    }
+    const QSize ts = TextSize();
+    const int bevels = 2 * BevelTotal();
+    return QSize(ts.width() + FLeftMargins + FRightMargins + bevels,
+                 ts.height() + FTopMargins + FBottomMargins + bevels);
+}
+
+void TQenLabel::RebuildGradient() {
+    if (!FUseGradientBevel || width() <= 0 || height() <= 0) {
+        FGradient = QImage();
+        return;
+    }
+    FGradient = QImage(size(), QImage::Format_RGB888);
+    FGradient.fill(toQColor(FGradientColor1));
+    QPainter p(&FGradient);
+    const QColor c1 = toQColor(FGradientColor1);
+    const QColor c2 = toQColor(FGradientColor2);
+    constexpr int bands = 16;
+    for (int i = 0; i < bands; ++i) {
+        const double t = double(i) / (bands - 1);
+        const auto step = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        const QColor c(step(c1.red(), c2.red()), step(c1.green(), c2.green()), step(c1.blue(), c2.blue()));
+        const int top = i * height() / bands;
+        const int bottom = (i + 1) * height() / bands;
+        p.fillRect(QRect(0, top, width(), bottom - top), c);
+    }
+}
+
+void TQenLabel::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    RebuildGradient();
+}
+
+void TQenLabel::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange) {
+        update();
+    }
+}
+
+void TQenLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QRect r = rect();
+    const int w = BevelTotal();
+    QenDrawBevel(p, r, FBevelOuter, FBevelWidth);
+    QenDrawBevel(p, r, FBevelInner, FBevelWidth);
+
+    if (!FTransparent) {
+        p.fillRect(r, toQColor(isEnabled() ? FColor : clBtnFace));
+        if (FUseGradientBevel && !FGradient.isNull()) {
+            const QRect outline = r;
+            r.adjust(1, 1, -1, -1);
+            if (FGradienHeight == 0 || FGradienWidth == 0) {
+                p.drawImage(r, FGradient, r);
+            } else {
+                const QRect bands[] = {
+                    QRect(r.left(), r.top(), r.width(), FGradienHeight),
+                    QRect(r.left(), r.bottom() - FGradienHeight + 1, r.width(), FGradienHeight),
+                    QRect(r.left(), r.top(), FGradienWidth, r.height()),
+                    QRect(r.right() - FGradienWidth + 1, r.top(), FGradienWidth, r.height()),
+                };
+                for (const QRect& b : bands) {
+                    p.drawImage(b, FGradient, b);
+                }
+            }
+            const QColor edge = toQColor(0xAD9E7B);
+            p.setPen(edge);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(outline.adjusted(0, 0, -1, -1), 2, 2);
+            // Fill the inner corner of each rounded corner so the border reads as one line.
+            p.drawPoint(outline.left() + 1, outline.top() + 1);
+            p.drawPoint(outline.right() - 1, outline.top() + 1);
+            p.drawPoint(outline.left() + 1, outline.bottom() - 1);
+            p.drawPoint(outline.right() - 1, outline.bottom() - 1);
+        }
+    }
+
+    const QString text = displayText(FCaption);
+    if (text.isEmpty()) {
+        return;
+    }
+    p.setFont(FFont.toQFont());
+    const int th = TextSize().height();
+    QRect tr = r;
+    tr.setLeft(tr.left() + FLeftMargins);
+    tr.setRight(tr.right() - FRightMargins);
+    int top = tr.top();
+    switch (FLayout) {
+    case tlTop:
+        top = tr.top() + FTopMargins;
+        break;
+    case tlCenter:
+        top = tr.top() - w + (height() - th - FTopMargins - FBottomMargins) / 2 + FTopMargins - 1;
+        break;
+    case tlBottom:
+        top = height() - th - FBottomMargins - w;
+        break;
+    }
+    tr = QRect(tr.left(), top, tr.width(), th);
+
+    const auto drawAligned = [&](int hflag) {
+        const int flags = hflag | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
+        if (isEnabled()) {
+            if (FShadowColor != clNone) {
+                p.setPen(toQColor(FShadowColor));
+                p.drawText(tr.translated(1, 1), flags, text);
+            }
+            p.setPen(toQColor(FFont.Color));
+            p.drawText(tr, flags, text);
+        } else {
+            p.setPen(toQColor(clBtnHighlight));
+            p.drawText(tr.translated(1, 1), flags, text);
+            p.setPen(toQColor(clBtnShadow));
+            p.drawText(tr, flags, text);
+        }
+    };
+    switch (FAlignment) {
+    case taLeftJustify:
+        drawAligned(Qt::AlignLeft);
+        break;
+    case taRightJustify:
+        drawAligned(Qt::AlignRight);
+        break;
+    case taCenter:
+        drawAligned(Qt::AlignHCenter);
+        break;
+    case taSplit:
+        drawAligned(Qt::AlignLeft);
+        drawAligned(Qt::AlignRight);
+        break;
+    case taTriple:
+        drawAligned(Qt::AlignLeft);
+        drawAligned(Qt::AlignHCenter);
+        drawAligned(Qt::AlignRight);
+        break;
+    }
+}

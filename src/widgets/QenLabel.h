@@ -1,0 +1,105 @@
+#pragma once
+// A text label with inner margins, an optional one-pixel shadow, bevels, an optional gradient
+// border, and two extra alignments (the text twice: left and right; three times: left, centre
+// and right). With AutoSize it sizes itself to its text plus margins and bevels.
+#include "platform/Font.h"
+#include "widgets/QenBevel.h"
+
+#include <QImage>
+#include <QWidget>
+
+enum TQenLBLAlignment { taLeftJustify, taRightJustify, taCenter, taSplit, taTriple };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+class TQenLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TQenLabel(QWidget* AOwner = nullptr);
+    ~TQenLabel() override;
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& s);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& f);
+    // Background colour, used unless Transparent.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor c);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool v);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v);
+    TQenLBLAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TQenLBLAlignment v);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout v);
+
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut v);
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut v);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int v);
+    int LeftMargins() const { return FLeftMargins; }
+    void SetLeftMargins(int v);
+    int RightMargins() const { return FRightMargins; }
+    void SetRightMargins(int v);
+    int TopMargins() const { return FTopMargins; }
+    void SetTopMargins(int v);
+    int BottomMargins() const { return FBottomMargins; }
+    void SetBottomMargins(int v);
+    bool UseGradientBevel() const { return FUseGradientBevel; }
+    void SetUseGradientBevel(bool v);
+    int GradienHeight() const { return FGradienHeight; }
+    void SetGradienHeight(int v);
+    int GradienWidth() const { return FGradienWidth; }
+    void SetGradienWidth(int v);
+    TColor GradientColor1() const { return FGradientColor1; }
+    void SetGradientColor1(TColor c);
+    TColor GradientColor2() const { return FGradientColor2; }
+    void SetGradientColor2(TColor c);
+    // clNone: no shadow; otherwise the text is first drawn one pixel right and down in this colour.
+    TColor ShadowColor() const { return FShadowColor; }
+    void SetShadowColor(TColor c);
+    // A free text the label only keeps for its owner.
+    QString Value() const { return FValue; }
+    void SetValue(const QString& v) { FValue = v; }
+
+    // Sizes the label to its text (when AutoSize is on): the text's own size, plus both side
+    // margins (the width then made odd), plus the top and bottom margins, plus every bevel twice.
+    void AdjustBounds();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    QSize TextSize() const;
+    void RebuildGradient();
+    int BevelTotal() const;
+
+    QString FCaption;
+    TFont FFont;
+    TColor FColor = clBtnFace;
+    bool FTransparent = false;
+    bool FAutoSize = true;
+    TQenLBLAlignment FAlignment = taLeftJustify;
+    TTextLayout FLayout = tlTop;
+    TBevelCut FBevelInner = bvNone;
+    TBevelCut FBevelOuter = bvNone;
+    int FBevelWidth = 1;
+    int FLeftMargins = 0;
+    int FRightMargins = 0;
+    int FTopMargins = 0;
+    int FBottomMargins = 0;
+    bool FUseGradientBevel = false;
+    int FGradienHeight = 2;
+    int FGradienWidth = 4;
+    TColor FGradientColor1 = 0xCEF3FF;
+    TColor FGradientColor2 = 0x0096E7;
+    TColor FShadowColor = clNone;
+    QString FValue;
+    QImage FGradient;
+};

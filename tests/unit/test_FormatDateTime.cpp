@@ -1,0 +1,126 @@
+#include "platform/FormatDateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* format;
+    int y, mo, d, h, mi, s, ms;
+    const char* expected;
+};
+
+TDateTime at(const FormatCase& c) {
+    const TDateTime day = EncodeDate(c.y, c.mo, c.d);
+    const TDateTime time = EncodeTime(c.h, c.mi, c.s, c.ms);
+    return day < 0 ? day - time : day + time;
+}
+
+class FormatDateTimeTable : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatDateTimeTable, Formats) {
+    const auto& c = GetParam();
+    QString out;
+    ASSERT_TRUE(FormatDateTime(QString::fromUtf8(c.format), at(c), out)) << c.format;
+    EXPECT_EQ(out, QString::fromUtf8(c.expected)) << c.format;
+}
+
+// The two shipped defaults, the era boundaries, and every letter.
+INSTANTIATE_TEST_SUITE_P(
+    Letters, FormatDateTimeTable,
+    ::testing::Values(
+        FormatCase{"TitleDefaultReiwa1", "yyyy/mm(ge)", 2019, 5, 1, 0, 0, 0, 0, "2019/05(令1)"},
+        FormatCase{"TitleDefaultHeisei31", "yyyy/mm(ge)", 2019, 4, 30, 0, 0, 0, 0, "2019/04(平31)"},
+        FormatCase{"TabDefault", "(ge)yyyy/mm/dd(ddd) hh:nn:ss", 2019, 5, 1, 9, 5, 7, 0,
+                   "(令1)2019/05/01(水) 09:05:07"},
+        FormatCase{"ShowaLastDay", "gge", 1989, 1, 7, 0, 0, 0, 0, "昭和64"},
+        FormatCase{"HeiseiFirstDay", "gge", 1989, 1, 8, 0, 0, 0, 0, "平成1"},
+        FormatCase{"EraYearTwoDigits", "ggee年", 2019, 5, 1, 0, 0, 0, 0, "令和01年"},
+        FormatCase{"MeijiBeforeEpoch", "gge/yyyy/m/d", 1873, 1, 1, 0, 0, 0, 0, "明治6/1873/1/1"},
+        FormatCase{"BeforeEpochTime", "yyyy/mm/dd hh:nn:ss.zzz", 1899, 12, 29, 6, 30, 15, 250,
+                   "1899/12/29 06:30:15.250"},
+        FormatCase{"NoLeadingZeros", "yy m d h:n:s z", 2007, 3, 4, 5, 6, 7, 8, "07 3 4 5:6:7 8"},
+        FormatCase{"UpperCaseLetters", "YYYY/MM/DD HH:NN:SS", 2026, 12, 14, 15, 27, 13, 0, "2026/12/14 15:27:13"},
+        FormatCase{"WeekdaysSunToSat", "ddd,ddd", 2026, 12, 13, 0, 0, 0, 0, "日,日"},
+        FormatCase{"Saturday", "ddd dddd", 2026, 12, 19, 0, 0, 0, 0, "土 土曜日"},
+        FormatCase{"MinutesAfterHour", "hh:mm h時m分", 2026, 1, 2, 3, 4, 0, 0, "03:04 3時4分"},
+        FormatCase{"MonthAfterOtherLetter", "hh dd m", 2026, 1, 2, 3, 4, 0, 0, "03 02 1"},
+        FormatCase{"QuotedLiterals", "yyyy\"年\"m'月'\"yy\"", 2026, 7, 1, 0, 0, 0, 0, "2026年7月yy"},
+        FormatCase{"OtherCharsCopied", "[yyyy]-x #", 2026, 7, 1, 0, 0, 0, 0, "[2026]-x #"},
+        FormatCase{"MonthName", "mmm/mmmm", 2026, 7, 1, 0, 0, 0, 0, "7月/7月"},
+        FormatCase{"ShortAndLongDate", "ddddd|dddddd", 2026, 7, 1, 0, 0, 0, 0, "2026/07/01|2026年7月1日"},
+        FormatCase{"TwelveHourClock", "h:nn am/pm|hh a/p|ampm", 2026, 7, 1, 13, 5, 0, 0, "1:05 pm|01 p|午後"},
+        FormatCase{"MidnightTwelveHour", "h AM/PM", 2026, 7, 1, 0, 0, 0, 0, "12 AM"},
+        FormatCase{"DateAndTimeC", "c", 2026, 7, 1, 13, 5, 9, 0, "2026/07/01 13:05:09"},
+        FormatCase{"DateOnlyC", "c", 2026, 7, 1, 0, 0, 0, 0, "2026/07/01"},
+        FormatCase{"ShortLongTime", "t|tt", 2026, 7, 1, 8, 5, 9, 0, "8:05|8:05:09"},
+        FormatCase{"MillisecondPadding", "zz|zzzz", 2026, 7, 1, 0, 0, 0, 5, "05|005"},
+        FormatCase{"YearBelow1000", "yyyy yy", 987, 6, 5, 0, 0, 0, 0, "0987 87"},
+        FormatCase{"EmptyFormat", "", 2026, 7, 1, 0, 0, 0, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatDateTime, SeparatorsAreProcessWide) {
+    QString out;
+    setDateSeparator(u'-');
+    setTimeSeparator(u'.');
+    const bool ok = FormatDateTime("yyyy/mm/dd hh:nn", EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 0, 0), out);
+    setDateSeparator(u'/');
+    setTimeSeparator(u':');
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(out, "2026-01-02 03.04");
+    // Quoted separators are literal.
+    ASSERT_TRUE(FormatDateTime("yyyy'/'mm", EncodeDate(2026, 1, 2), out));
+    EXPECT_EQ(out, "2026/01");
+}
+
+struct FailCase {
+    const char* name;
+    const char* format;
+    double dt;
+};
+
+class FormatDateTimeFails : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(FormatDateTimeFails, ReportsFailureWithEmptyOutput) {
+    const auto& c = GetParam();
+    QString out = "stale";
+    EXPECT_FALSE(FormatDateTime(QString::fromUtf8(c.format), c.dt, out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatDateTimeFails,
+                         ::testing::Values(FailCase{"UnterminatedQuote", "yyyy\"年", EncodeDate(2026, 1, 1)},
+                                           FailCase{"UnterminatedSingleQuote", "(ge)yyyy'/mm", EncodeDate(2026, 1, 1)},
+                                           FailCase{"EraBeforeAnyEra", "gge", EncodeDate(600, 1, 1)},
+                                           FailCase{"NotANumber", "yyyy", std::numeric_limits<double>::quiet_NaN()},
+                                           FailCase{"BeyondYear9999", "yyyy", EncodeDate(9999, 12, 31) + 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatDateTime, OverLongResultFailsButLimitItselfIsAccepted) {
+    QString out;
+    const QString atLimit(kFormatDateTimeMaxLength, u'x');
+    EXPECT_TRUE(FormatDateTime(atLimit, EncodeDate(2026, 1, 1), out));
+    EXPECT_EQ(out.size(), kFormatDateTimeMaxLength);
+    EXPECT_FALSE(FormatDateTime(atLimit + "yyyy", EncodeDate(2026, 1, 1), out));
+    // A date without era is fine as long as no era letter is used.
+    EXPECT_TRUE(FormatDateTime("yyyy/mm/dd", EncodeDate(600, 1, 1), out));
+    EXPECT_EQ(out, "0600/01/01");
+}
+
+TEST(JapaneseEra, FirstCharacterOfEveryModernEra) {
+    struct {
+        int y, m, d;
+        const char* g;
+        int year;
+    } rows[] = {{1912, 7, 29, "明", 45}, {1912, 7, 30, "大", 1}, {1926, 12, 25, "昭", 1}, {2019, 5, 1, "令", 1}};
+    for (const auto& r : rows) {
+        QString out;
+        ASSERT_TRUE(FormatDateTime("g|e", EncodeDate(r.y, r.m, r.d), out));
+        EXPECT_EQ(out, QString::fromUtf8(r.g) + "|" + QString::number(r.year)) << r.y << "-" << r.m << "-" << r.d;
+    }
+}
+
+} // namespace

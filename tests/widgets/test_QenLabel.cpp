@@ -1,0 +1,191 @@
+// The owner-drawn label: auto size with margins, the one-pixel shadow, and where the text lands
+// for each alignment.
+#include "widgets/QenLabel.h"
+
+#include "qen_test_helpers.h"
+
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+using namespace qentest;
+
+namespace {
+
+// A font and text whose natural width is exactly `want` pixels (a monospaced face, so some
+// length of "x" hits it), or nothing when this machine's fonts cannot give it.
+std::optional<std::pair<TFont, QString>> textOfWidth(int want) {
+    TFont f;
+    f.Name = QStringLiteral("DejaVu Sans Mono");
+    for (int px = 8; px <= 24; ++px) {
+        f.Height = -px;
+        const QFontMetrics fm(f.toQFont());
+        for (int n = 1; n <= want; ++n) {
+            const QString s(n, QLatin1Char('x'));
+            if (fm.horizontalAdvance(s) == want) {
+                return std::make_pair(f, s);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QRgb rgb(TColor c) {
+    return rgbOf(toQColor(c));
+}
+
+} // namespace
+
+struct AutoSizeCase {
+    const char* name;
+    int natural;
+    int left, right, top, bottom;
+    TBevelCut outer;
+    int bevelWidth;
+    int width; // expected
+    int extraHeight;
+};
+
+class QenLabelAutoSize : public ::testing::TestWithParam<AutoSizeCase> {};
+
+TEST_P(QenLabelAutoSize, WidthAndHeightFromTextMarginsAndBevels) {
+    const AutoSizeCase& c = GetParam();
+    const auto text = textOfWidth(c.natural);
+    if (!text) {
+        GTEST_SKIP() << "no font gives a text " << c.natural << " pixels wide";
+    }
+    TQenLabel l;
+    l.SetFont(text->first);
+    l.SetLeftMargins(c.left);
+    l.SetRightMargins(c.right);
+    l.SetTopMargins(c.top);
+    l.SetBottomMargins(c.bottom);
+    l.SetBevelOuter(c.outer);
+    l.SetBevelWidth(c.bevelWidth);
+    l.SetCaption(text->second);
+    EXPECT_EQ(l.width(), c.width);
+    EXPECT_EQ(l.height(), QFontMetrics(text->first.toQFont()).height() + c.extraHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QenLabelAutoSize,
+                         ::testing::Values(
+                             // 30 + 6 + 6 = 42 is even and becomes 43.
+                             AutoSizeCase{"EvenMadeOdd", 30, 6, 6, 0, 0, bvNone, 1, 43, 0},
+                             AutoSizeCase{"OddStays", 30, 6, 7, 0, 0, bvNone, 1, 43, 0},
+                             AutoSizeCase{"NoMargins", 30, 0, 0, 0, 0, bvNone, 1, 31, 0},
+                             AutoSizeCase{"TopAndBottom", 30, 0, 0, 4, 4, bvNone, 1, 31, 8},
+                             // The odd rule comes before the bevels: 43 + 2 * 2.
+                             AutoSizeCase{"Bevel", 30, 6, 6, 0, 0, bvRaised, 2, 47, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QenLabelAutoSize, OffKeepsTheGivenSize) {
+    TQenLabel l;
+    l.SetAutoSize(false);
+    l.resize(100, 20);
+    l.SetCaption(QStringLiteral("a long caption that would not fit"));
+    l.SetLeftMargins(6);
+    EXPECT_EQ(l.size(), QSize(100, 20));
+}
+
+TEST(QenLabelShadow, NoneDrawsNoShadowAndAColourSitsOnePixelRightAndDown) {
+    TQenLabel l;
+    TFont f;
+    f.Name = QStringLiteral("DejaVu Sans");
+    f.Height = -16;
+    f.setBold(true);
+    f.Color = clYellow;
+    l.SetFont(f);
+    l.SetColor(clBlack);
+    l.SetLeftMargins(4);
+    l.SetTopMargins(4);
+    l.SetCaption(QStringLiteral("H1"));
+    l.SetAutoSize(false);
+    l.resize(l.width() + 4, l.height() + 4);
+
+    const QImage plain = grab(&l);
+    // Only black, yellow and their blends: nothing with any blue in it.
+    EXPECT_EQ(countPixels(plain, plain.rect(), [](QRgb p) { return qBlue(p) > 0; }), 0);
+
+    l.SetShadowColor(clBlue);
+    const QImage shadowed = grab(&l);
+    int checked = 0;
+    for (int y = 0; y + 1 < plain.height(); ++y) {
+        for (int x = 0; x + 1 < plain.width(); ++x) {
+            // Wherever solid text sits over pure background one pixel down-right, the shadow shows.
+            if (plain.pixel(x, y) == rgb(clYellow) && plain.pixel(x + 1, y + 1) == rgb(clBlack)) {
+                EXPECT_EQ(shadowed.pixel(x + 1, y + 1), rgb(clBlue)) << x + 1 << "," << y + 1;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 5);
+    // The text itself still lies on top.
+    EXPECT_EQ(countPixels(shadowed, shadowed.rect(), [](QRgb p) { return p == rgb(clYellow); }),
+              countPixels(plain, plain.rect(), [](QRgb p) { return p == rgb(clYellow); }));
+}
+
+struct AlignCase {
+    const char* name;
+    TQenLBLAlignment alignment;
+    bool left, middle, right; // ink expected in each third
+};
+
+class QenLabelAlignment : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(QenLabelAlignment, TextLandsWhereTheAlignmentSays) {
+    const AlignCase& c = GetParam();
+    TQenLabel l;
+    TFont f;
+    f.Name = QStringLiteral("DejaVu Sans");
+    f.Height = -12;
+    f.Color = clWhite;
+    l.SetFont(f);
+    l.SetColor(clBlack);
+    l.SetAutoSize(false);
+    l.SetAlignment(c.alignment);
+    l.SetLeftMargins(5);
+    l.SetRightMargins(5);
+    l.resize(150, 20);
+    l.SetCaption(QStringLiteral("AB"));
+    const QImage img = grab(&l);
+    const int third = img.width() / 3;
+    const auto inkIn = [&](int from) { return inkBox(img, QRect(from, 0, third, img.height()), rgb(clBlack)); };
+    EXPECT_EQ(bool(inkIn(0)), c.left);
+    EXPECT_EQ(bool(inkIn(third)), c.middle);
+    EXPECT_EQ(bool(inkIn(2 * third)), c.right);
+    // The margins keep the text off the edges.
+    EXPECT_FALSE(inkBox(img, QRect(0, 0, 5, img.height()), rgb(clBlack)));
+    EXPECT_FALSE(inkBox(img, QRect(img.width() - 5, 0, 5, img.height()), rgb(clBlack)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QenLabelAlignment,
+                         ::testing::Values(AlignCase{"Left", taLeftJustify, true, false, false},
+                                           AlignCase{"Right", taRightJustify, false, false, true},
+                                           AlignCase{"Center", taCenter, false, true, false},
+                                           AlignCase{"Split", taSplit, true, false, true},
+                                           AlignCase{"Triple", taTriple, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QenLabelLook, TransparentLeavesTheBackgroundAndBevelsFrameIt) {
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 0));
+    parent.setPalette(pal);
+    parent.resize(60, 30);
+    auto* l = new TQenLabel(&parent);
+    l->SetAutoSize(false);
+    l->setGeometry(0, 0, 60, 30);
+    l->SetTransparent(true);
+    EXPECT_EQ(grab(&parent).pixel(30, 15), qRgb(0, 128, 0));
+
+    l->SetTransparent(false);
+    l->SetColor(clNavy);
+    l->SetBevelOuter(bvLowered);
+    l->SetBevelWidth(2);
+    const QImage img = grab(&parent);
+    EXPECT_EQ(img.pixel(30, 15), rgb(clNavy));
+    EXPECT_EQ(img.pixel(1, 15), rgb(clBtnShadow));     // lowered: dark at the left
+    EXPECT_EQ(img.pixel(58, 15), rgb(clBtnHighlight)); // and light at the right
+    EXPECT_EQ(img.pixel(2, 15), rgb(clNavy));
+}
