@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint32_t kKeysymQ = 0x71;
 constexpr uint32_t kKeysymW = 0x77;
-constexpr TShortCut kCtrlQ = scCtrl | 'Q';
-constexpr TShortCut kCtrlW = scCtrl | 'W';
 
 // Runs the event loop until pred holds or the time is up.
 bool pumpUntil(const std::function<bool()>& pred, int ms = 3000) {
@@ -47,6 +45,7 @@ protected:
         ASSERT_TRUE(xvfb.running()) << xvfb.error().toStdString();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(keys.ok());
+        ASSERT_EQ(kCtrlQ, scCtrl | 'Q');
         hook.setActivate(false);
         hook.setOnHotKey([this](THookHotKey*, int index) { events.push_back(index); });
     }
@@ -60,6 +59,9 @@ protected:
         return events;
     }
 
+    // The hot keys as the settings file stores them.
+    const TShortCut kCtrlQ = TextToShortCut(QStringLiteral("Ctrl+Q"));
+    const TShortCut kCtrlW = TextToShortCut(QStringLiteral("Ctrl+W"));
     THookHotKey hook;
     XTestClient keys{xvfb.display()};
     std::vector<int> events;

@@ -27,6 +27,9 @@ TEST(HookHotKeyFlags, ModifierFlagsAreAltOneCtrlTwoShiftFour) {
     for (const Case& c : cases) {
         EXPECT_EQ(THookHotKey::ModifierFlags(c.sc), c.flags) << std::hex << c.sc;
     }
+    // As the settings store them.
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Q")), kCtrlQ);
+    EXPECT_EQ(THookHotKey::ModifierFlags(TextToShortCut(QStringLiteral("Shift+Alt+F1"))), 5u);
 }
 
 TEST_F(HookFixture, AddPassesKeyAndFlagsAndRefusesDuplicatesAndEmpty) {
