@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,33 @@ TEST(BalloonToolTips, FollowsTheChangingHintAndLeavesWithTheCursor) {
 
     QCursor::setPos(QPoint(5, 5)); // outside the window
     EXPECT_TRUE(pumpUntil([&] { return !balloon->isVisible(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Widgets that raise their own tooltips (item views and the like) call QToolTip::showText: the
+// balloon takes those over too, and Qt's plain label goes away.
+TEST(BalloonToolTips, TakesOverTooltipsRaisedThroughQToolTip) {
+    PbBalloonToolTips* tips = installPbBalloonToolTips();
+    TPbBalloonHintControl* balloon = tips->hintWindow();
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    const QPoint inside = window.mapToGlobal(QPoint(40, 40));
+    QCursor::setPos(inside);
+
+    QToolTip::showText(inside, QStringLiteral("<b>Item</b> tip"), &window);
+    ASSERT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->Hint(), QStringLiteral("Item tip"));
+    EXPECT_TRUE(pumpUntil([] { return !QToolTip::isVisible(); }));
+    EXPECT_TRUE(balloon->isVisible());
+
+    QToolTip::showText(inside, QStringLiteral("Next item"), &window);
+    EXPECT_EQ(balloon->Hint(), QStringLiteral("Next item"));
+    tips->hideHint();
+    EXPECT_FALSE(balloon->isVisible());
 }
 
 } // namespace
