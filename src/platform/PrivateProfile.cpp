@@ -191,6 +191,7 @@ struct SectionInfo {
     QString name;                     // first spelling
     std::vector<int> headers;         // line index of every occurrence
     QHash<QString, int> firstKey;     // folded key -> line of its first occurrence
+    QHash<QString, int> exactKey;     // each spelling in the file -> the same line (no folding needed)
     std::vector<int> keyLinesInOrder; // first occurrence of each key, file order
 };
 
@@ -199,6 +200,7 @@ struct Parsed {
     QByteArray bytes; // the file content this was parsed from (or serialised to)
     std::vector<Line> lines;
     QHash<QString, int> sectionIndex; // folded name -> index into sections
+    QHash<QString, int> exactSection; // each spelling in the file -> the same index
     std::vector<SectionInfo> sections;
 
     void classify(Line& l) const {
@@ -235,6 +237,7 @@ struct Parsed {
 
     void reindex() {
         sectionIndex.clear();
+        exactSection.clear();
         sections.clear();
         int current = -1;
         for (int i = 0; i < int(lines.size()); ++i) {
@@ -244,19 +247,37 @@ struct Parsed {
                 if (it == sectionIndex.constEnd()) {
                     current = int(sections.size());
                     sectionIndex.insert(l.folded, current);
-                    sections.push_back(SectionInfo{l.name, {}, {}, {}});
+                    sections.push_back(SectionInfo{l.name, {}, {}, {}, {}});
                 } else {
                     current = it.value();
                 }
                 sections[size_t(current)].headers.push_back(i);
+                exactSection.insert(l.name, current);
             } else if (l.kind == Kind::Key && current >= 0) {
                 SectionInfo& s = sections[size_t(current)];
-                if (!s.firstKey.contains(l.folded)) {
-                    s.firstKey.insert(l.folded, i);
+                auto first = s.firstKey.constFind(l.folded);
+                if (first == s.firstKey.constEnd()) {
+                    first = s.firstKey.insert(l.folded, i);
                     s.keyLinesInOrder.push_back(i);
+                }
+                if (!s.exactKey.contains(l.name)) {
+                    s.exactKey.insert(l.name, first.value());
                 }
             }
         }
+    }
+
+    // Lookups by a caller's name: the spelling as written in the file needs no case folding.
+    const SectionInfo* findSection(const QString& name) const {
+        auto it = exactSection.constFind(name);
+        return it != exactSection.constEnd() ? &sections[size_t(it.value())] : section(fold(name));
+    }
+    static int findKey(const SectionInfo& s, const QString& key) {
+        auto it = s.exactKey.constFind(key);
+        if (it != s.exactKey.constEnd()) {
+            return it.value();
+        }
+        return s.firstKey.value(fold(key), -1);
     }
 
     const SectionInfo* section(const QString& foldedName) const {
@@ -612,6 +633,7 @@ bool statPath(const QByteArray& path, StatKey& key) {
 // The cache
 
 struct CacheEntry {
+    QByteArray path; // the name encoded for the file system, kept to save converting it per read
     StatKey key;
     std::shared_ptr<const Parsed> parsed;
     quint64 lastUse = 0;
@@ -637,23 +659,33 @@ void remember(const QString& file, const StatKey& key, std::shared_ptr<const Par
         }
         g_cache.erase(oldest);
     }
-    g_cache.insert(file, CacheEntry{key, std::move(p), ++g_clock});
+    g_cache.insert(file, CacheEntry{QFile::encodeName(file), key, std::move(p), ++g_clock});
 }
 
 // The parsed file, or null when there is none (or it cannot be read).
 std::shared_ptr<const Parsed> load(const QString& file) {
-    const QByteArray path = QFile::encodeName(file);
+    QByteArray path;
+    StatKey cachedKey;
+    std::shared_ptr<const Parsed> cached;
+    if (g_cacheOn.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_cache.find(file);
+        if (it != g_cache.end()) {
+            it->lastUse = ++g_clock;
+            path = it->path;
+            cachedKey = it->key;
+            cached = it->parsed;
+        }
+    }
+    if (path.isEmpty()) {
+        path = QFile::encodeName(file);
+    }
     StatKey now;
     if (!statPath(path, now)) {
         return nullptr;
     }
-    if (g_cacheOn.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        auto it = g_cache.find(file);
-        if (it != g_cache.end() && it->key == now) {
-            it->lastUse = ++g_clock;
-            return it->parsed;
-        }
+    if (cached && cachedKey == now) {
+        return cached;
     }
     QByteArray bytes;
     StatKey key;
@@ -881,10 +913,10 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
 QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
     const auto p = load(file);
     if (p) {
-        if (const SectionInfo* s = p->section(fold(section))) {
-            auto it = s->firstKey.constFind(fold(key));
-            if (it != s->firstKey.constEnd()) {
-                return p->lines[size_t(it.value())].value;
+        if (const SectionInfo* s = p->findSection(section)) {
+            const int line = Parsed::findKey(*s, key);
+            if (line >= 0) {
+                return p->lines[size_t(line)].value;
             }
         }
     }
@@ -896,15 +928,15 @@ bool keyExists(const QString& file, const QString& section, const QString& key) 
     if (!p) {
         return false;
     }
-    const SectionInfo* s = p->section(fold(section));
-    return s && s->firstKey.contains(fold(key));
+    const SectionInfo* s = p->findSection(section);
+    return s && Parsed::findKey(*s, key) >= 0;
 }
 
 QStringList sectionKeys(const QString& file, const QString& section) {
     QStringList out;
     const auto p = load(file);
     if (p) {
-        if (const SectionInfo* s = p->section(fold(section))) {
+        if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
                 out << p->lines[size_t(i)].name;
             }
@@ -917,7 +949,7 @@ QList<QPair<QString, QString>> sectionValues(const QString& file, const QString&
     QList<QPair<QString, QString>> out;
     const auto p = load(file);
     if (p) {
-        if (const SectionInfo* s = p->section(fold(section))) {
+        if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
                 const Line& l = p->lines[size_t(i)];
                 out.append({l.name, l.value});

@@ -20,7 +20,16 @@ const QChar kOpenCorner(0xFF62);
 const QChar kCloseCorner(0xFF63);
 
 QString hex8(int v) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(quint32(v), 8, 16, QChar(u'0')).toUpper();
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    QString s(10, Qt::Uninitialized);
+    QChar* d = s.data();
+    d[0] = u'0';
+    d[1] = u'x';
+    quint32 u = quint32(v);
+    for (int i = 9; i >= 2; --i, u >>= 4) {
+        d[i] = QChar(digits[u & 0xF]);
+    }
+    return s;
 }
 
 int hexDigit(QChar c) {

@@ -115,7 +115,11 @@ TColorPickerForm* TColorPickerForm::instance() {
     if (!theInstance()) {
         theInstance() = new TColorPickerForm();
         // A normal program end saves the custom colours as well.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { releaseInstance(); });
+        static bool hooked = false;
+        if (!hooked) {
+            hooked = true;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { releaseInstance(); });
+        }
     }
     return theInstance();
 }

@@ -5,6 +5,7 @@
 #include "platform/Color.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
@@ -62,7 +63,7 @@ public:
     std::array<TColBtn*, SlotCount> ColBtns{}; // nullptr where the slot has no button
     QToolButton* OtherBtn = nullptr;
     QColorDialog* ColorDialog = nullptr;
-    TColorPickCombo* AssignedColorPickCombo = nullptr;
+    QPointer<TColorPickCombo> AssignedColorPickCombo; // the combo that opened the palette
     bool FDoingDialog = false;
 
 protected:

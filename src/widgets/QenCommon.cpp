@@ -22,11 +22,8 @@ namespace {
 
 constexpr char16_t kIdeographicSpace = 0x3000;
 
-#ifdef Q_OS_WIN
-constexpr bool kWindowsPaths = true;
-#else
-constexpr bool kWindowsPaths = false;
-#endif
+// Backslashes separate folders only where the platform says so.
+const bool kWindowsPaths = QDir::separator() == u'\\';
 
 bool isSeparator(QChar c) {
     return c == u'/' || (kWindowsPaths && c == u'\\');
@@ -65,13 +62,38 @@ bool makeOneFolder(const QString& path) {
     return QFileInfo(path).isDir() || QDir().mkdir(path, kPrivateFolder);
 }
 
+// Creates folder and every missing parent; new folders are private to the user. True when the
+// folder exists afterwards.
+bool makePrivatePath(const QString& folder) {
+    if (folder.isEmpty()) {
+        return false;
+    }
+    // Skip the root: a "//server/" (or "\\server\") prefix, a leading separator, or a drive.
+    qsizetype start = 0;
+    if (folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1])) {
+        start = 2;
+    } else if (isSeparator(folder[0])) {
+        start = 1;
+    } else if (kWindowsPaths && folder.size() >= 3 && folder[1] == u':' && isSeparator(folder[2])) {
+        start = 3;
+    } else if (kWindowsPaths && folder.size() >= 2 && folder[1] == u':') {
+        start = 2;
+    }
+    for (qsizetype i = start; i < folder.size(); ++i) {
+        if (isSeparator(folder[i]) && i > 0 && !isSeparator(folder[i - 1])) {
+            makeOneFolder(folder.left(i));
+        }
+    }
+    return makeOneFolder(folder);
+}
+
 void copyTree(const QString& from, const QString& to, QString& firstError) {
     auto fail = [&](const QString& what) {
         if (firstError.isEmpty()) {
             firstError = what;
         }
     };
-    if (!QFileInfo(to).isDir() && !QDir().mkpath(to)) {
+    if (!makePrivatePath(to)) {
         fail(QStringLiteral("フォルダ %1 を作成できません").arg(QDir::toNativeSeparators(to)));
         return;
     }
@@ -784,27 +806,7 @@ QString TQenCommon::FormatDateTime(const QString& P_FORMAT, const QVariant& P_DA
 }
 
 void TQenCommon::MkDir(const QString& P_FOLDER) const {
-    const QString folder = trimControlAndBlanks(P_FOLDER);
-    if (folder.isEmpty()) {
-        return;
-    }
-    // Skip the root: "//server/" or "\\server\" style, a leading separator, or a drive.
-    qsizetype start = 0;
-    if (folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1])) {
-        start = 2;
-    } else if (isSeparator(folder[0])) {
-        start = 1;
-    } else if (kWindowsPaths && folder.size() >= 3 && folder[1] == u':' && isSeparator(folder[2])) {
-        start = 3;
-    } else if (kWindowsPaths && folder.size() >= 2 && folder[1] == u':') {
-        start = 2;
-    }
-    for (qsizetype i = start; i < folder.size(); ++i) {
-        if (isSeparator(folder[i]) && i > 0 && !isSeparator(folder[i - 1])) {
-            makeOneFolder(folder.left(i));
-        }
-    }
-    makeOneFolder(folder);
+    makePrivatePath(trimControlAndBlanks(P_FOLDER));
 }
 
 void TQenCommon::CopyDir(const QString& P_FOLDER_FROM, const QString& P_FOLDER_TO) const {

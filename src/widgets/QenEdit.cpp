@@ -1,5 +1,6 @@
 #include "widgets/QenEdit.h"
 
+#include "widgets/QenCommon.h"
 #include "widgets/UserMessage.h"
 
 #include <QAction>
@@ -20,37 +21,6 @@
 namespace {
 
 constexpr int kHistoryMax = 15;
-constexpr QChar kIdeographicSpace(0x3000);
-
-// Trimming that knows the ideographic space and CR LF pairs; tabs and lone CR or LF stay.
-QString trimJL(const QString& s) {
-    qsizetype i = 0;
-    while (i < s.size()) {
-        if (s[i] == u' ' || s[i] == kIdeographicSpace) {
-            ++i;
-        } else if (i + 1 < s.size() && s[i] == u'\r' && s[i + 1] == u'\n') {
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    return s.mid(i);
-}
-
-QString trimJR(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0) {
-        if (n >= 2 && s[n - 2] == u'\r' && s[n - 1] == u'\n') {
-            n -= 2;
-        } else if (s[n - 1] == u' ' || s[n - 1] == kIdeographicSpace) {
-            --n;
-        } else {
-            break;
-        }
-    }
-    return s.left(n);
-}
-
 // A number as the box understands it: decimal, optional sign, point and exponent; never
 // infinity or NaN.
 bool isNumber(const QString& s, double* out = nullptr) {
@@ -212,6 +182,12 @@ TQenEdit::TQenEdit(QWidget* parent) : QLineEdit(parent), FHistoryMenu(new QMenu(
 }
 
 TQenEdit::~TQenEdit() = default;
+
+void TQenEdit::scaleDpiFonts(const std::function<int(int)>& scaleHeight) {
+    FFont.Height = scaleHeight(FFont.Height);
+    FErrFont.Height = scaleHeight(FErrFont.Height);
+    UpdateColors();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Appearance
@@ -580,13 +556,13 @@ bool TQenEdit::ValidateEdit() {
         case eaNone:
             break;
         case eaTrim:
-            formatted = trimJL(trimJR(formatted));
+            formatted = QenCommon().TrimJ(formatted);
             break;
         case eaTrimLeft:
-            formatted = trimJL(formatted);
+            formatted = QenCommon().TrimJ_L(formatted);
             break;
         case eaTrimRight:
-            formatted = trimJR(formatted);
+            formatted = QenCommon().TrimJ_R(formatted);
             break;
         }
         FValidating = true;
@@ -648,6 +624,8 @@ template <typename F> bool TQenEdit::Guarded(F&& f) {
         ShowMessage(e.Msg);
     } catch (const std::exception& e) {
         ShowMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("エラー"));
     }
     return false;
 }

@@ -5,6 +5,7 @@
 // texts (Ctrl+D) and turns Enter into validation, change report and a move to the next control.
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "widgets/QenHighDPI.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -42,11 +43,14 @@ public:
     QString Msg;
 };
 
-class TQenEdit : public QLineEdit {
+class TQenEdit : public QLineEdit, public IQenDpiFonts {
     Q_OBJECT
 public:
     explicit TQenEdit(QWidget* parent = nullptr);
     ~TQenEdit() override;
+
+    // A DPI change scales both the normal and the error font.
+    void scaleDpiFonts(const std::function<int(int)>& scaleHeight) override;
 
     // --- appearance
     void SetAlignment(Qt::Alignment horizontal);

@@ -1,5 +1,8 @@
 #include "widgets/QenHighDPI.h"
 
+#include "widgets/QenButton.h"
+#include "widgets/QenEdit.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -180,6 +183,40 @@ void scaleOwnWidgetFont(QWidget* w, const std::function<int(int)>& scaleHeight) 
     w->setFont(f);
 }
 
+// Controls whose fonts are scaled when they are visited themselves (scaleOwnFonts), not as part
+// of their window.
+bool keepsOwnFonts(QWidget* w) {
+    return dynamic_cast<IQenDpiFonts*>(w) != nullptr || qobject_cast<TQenButton*>(w) != nullptr ||
+           qobject_cast<TQenEdit*>(w) != nullptr;
+}
+
+void scaleFontHeight(TFont& f, const std::function<int(int)>& scaleHeight) {
+    f.Height = scaleHeight(f.Height);
+}
+
+// The owner-drawn button: its fonts when it does not follow its parent's (a parent-following
+// button takes the scaled font from its parent). The edit box: its font and its error font,
+// whatever its parent does. Others say through IQenDpiFonts.
+void scaleOwnFonts(QWidget* w, const std::function<int(int)>& scaleHeight) {
+    if (auto* button = qobject_cast<TQenButton*>(w)) {
+        if (!button->ParentFont()) {
+            scaleOwnWidgetFont(button, scaleHeight);
+            TFont f = button->Fonts().Font();
+            scaleFontHeight(f, scaleHeight);
+            button->Fonts().SetFont(f);
+        }
+    } else if (auto* edit = qobject_cast<TQenEdit*>(w)) {
+        TFont f = edit->Font();
+        scaleFontHeight(f, scaleHeight);
+        TFont err = edit->ErrFont();
+        scaleFontHeight(err, scaleHeight);
+        edit->SetErrFont(err);
+        edit->SetFont(f);
+    } else if (auto* own = dynamic_cast<IQenDpiFonts*>(w)) {
+        own->scaleDpiFonts(scaleHeight);
+    }
+}
+
 int scaleLimit(int v, int none, const std::function<int(int)>& scale) {
     return v == none ? v : scale(v);
 }
@@ -214,7 +251,7 @@ void scaleChildren(QWidget* parent, const std::function<int(int)>& scale) {
                           scaleLimit(w->maximumHeight(), NoMaximum, scale));
         const QRect g = w->geometry();
         w->setGeometry(scale(g.x()), scale(g.y()), scale(g.width()), scale(g.height()));
-        if (dynamic_cast<IQenDpiFonts*>(w) == nullptr) {
+        if (!keepsOwnFonts(w)) {
             scaleOwnWidgetFont(w, scale);
         }
         scaleChildren(w, scale);
@@ -245,7 +282,7 @@ void TQenHighDPI::scaleForm(QWidget* form, int last) {
     form->setMinimumWidth(0);
 
     form->resize(scale(form->width()), scale(form->height()));
-    if (dynamic_cast<IQenDpiFonts*>(form) == nullptr) {
+    if (!keepsOwnFonts(form)) {
         scaleOwnWidgetFont(form, scale);
     }
     scaleChildren(form, scale);
@@ -274,9 +311,9 @@ void TQenHighDPI::scaleControl(QWidget* control, bool newForm) {
     if (control->isWindow()) {
         scaleForm(control, last);
     }
-    if (auto* ownFonts = dynamic_cast<IQenDpiFonts*>(control)) {
+    if (keepsOwnFonts(control)) {
         const int dpi = DPI;
-        ownFonts->scaleDpiFonts([dpi, last](int height) { return MulDiv(height, dpi, last); });
+        scaleOwnFonts(control, [dpi, last](int height) { return MulDiv(height, dpi, last); });
     }
     recordDPI(control);
 }

@@ -15,12 +15,11 @@
 class QScreen;
 class QWidget;
 
-// A control that keeps fonts of its own besides the font it inherits from its window (an
-// owner-drawn button's font group, an edit box's error font) implements this so that a DPI change
-// scales them. The control decides which fonts take part (a button only when it does not use its
-// parent's font; an edit box always). `scaleHeight` maps a pixel height (negative: character
-// height, positive: cell height) to the height for the new DPI. A widget implementing this is left
-// out of the generic font scaling of its window, so each font is scaled exactly once.
+// A control that keeps fonts of its own besides the font it inherits from its window implements
+// this so that a DPI change scales them (TQenButton and TQenEdit are known by name and need not).
+// `scaleHeight` maps a pixel height (negative: character height, positive: cell height) to the
+// height for the new DPI. Such a control is left out of the generic font scaling of its window,
+// so each font is scaled exactly once.
 class IQenDpiFonts {
 public:
     virtual ~IQenDpiFonts() = default;

@@ -14,11 +14,8 @@
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr bool kWindowsPaths = true;
-#else
-constexpr bool kWindowsPaths = false;
-#endif
+// Backslashes separate folders only where the platform says so.
+const bool kWindowsPaths = QDir::separator() == u'\\';
 
 bool isSeparator(QChar c) {
     return c == u'/' || (kWindowsPaths && c == u'\\');

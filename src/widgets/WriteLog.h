@@ -19,6 +19,12 @@
 
 class WriteLogCore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    Q_PROPERTY(QString ProcName READ ProcName WRITE SetProcName)
+    Q_PROPERTY(bool MakeHIBETU_Flg READ MakeHIBETU_Flg WRITE SetMakeHIBETU_Flg)
+    Q_PROPERTY(bool OutputMiliSec_Flg READ OutputMiliSec_Flg WRITE SetOutputMiliSec_Flg)
+    Q_PROPERTY(QString ErrorMsg READ ErrorMsg)
 public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool v) { FEnabled = v; }

@@ -278,7 +278,7 @@ void TvyrLabel::paintEvent(QPaintEvent*) {
             const bool systemColor = isSystemColor(labelColor);
             const TColor own = ColorToRGB(labelColor);
             // The letters sink into the parent's background from here on.
-            const_cast<TvyrLabel*>(this)->FParentColor = true;
+            FParentColor = true;
             if (!pictureMode) {
                 auto darker = [](int ch) { return ch - ch / 3; };
                 const TColor c =

@@ -109,7 +109,8 @@ TEST(IniProcesses, AKilledWriterLeavesEveryReturnedWrite) {
     QElapsedTimer clock;
     clock.start();
     static const QRegularExpression lineShape(QStringLiteral(R"(^(\[Crash\]|k\d+="値 \d+ ～"|Last=\d+)$)"));
-    while (clock.elapsed() < 3000 && kills < 40) {
+    // About three seconds of kills, and at least a few even on a very busy machine.
+    while ((clock.elapsed() < 3000 || kills < 5) && kills < 40) {
         std::unique_ptr<QProcess> child(startChild(file, "crash", 0, next, 1000000));
         QByteArray out;
         // Wait until the child is writing, then kill it a random moment later.
@@ -148,8 +149,7 @@ TEST(IniProcesses, AKilledWriterLeavesEveryReturnedWrite) {
         }
         EXPECT_GE(ini.ReadInt("Crash", "Last", -1), lastReturned);
     }
-    EXPECT_GE(kills, 3);
-    EXPECT_GT(returned.size(), 3u);
+    EXPECT_GE(returned.size(), 5u); // every child reported at least one write before its kill
 }
 
 } // namespace

@@ -167,6 +167,13 @@ TEST_F(IniVxTest, TypedReadsOfStoredText) {
     EXPECT_FALSE(ini.Check("S", "missing"));
 }
 
+TEST_F(IniVxTest, LongValuesAreCutAtTheReadBuffer) {
+    store(QStringLiteral("[S]\r\nlong=") + QString(300000, u'x') + QStringLiteral("\r\nexact=") +
+          QString(TIniReg::MaxValueLength, u'y') + QStringLiteral("\r\n"));
+    EXPECT_EQ(ini.ReadStr("S", "long", "").size(), 262143);
+    EXPECT_EQ(ini.ReadStr("S", "exact", ""), QString(262143, u'y'));
+}
+
 TEST_F(IniVxTest, MalformedColoursAndFloatsFailWithTheTextShown) {
     store("[S]\r\nempty=\r\nbad=0xZZ\r\nshort=0x\r\nword=rex\r\nf=1,5\r\n");
     EXPECT_EQ(conversionMessage([&] { ini.ReadColor("S", "empty", 0); }), "'$' は整数ではありません");

@@ -159,6 +159,7 @@ protected:
                                                       "; comment=hidden\r\n"
                                                       "dup=first\r\n"
                                                       "dup=second\r\n"
+                                                      "DUP=upper\r\n"
                                                       "[ Spaced ]\r\n"
                                                       "k=spaced section\r\n"
                                                       "[main]\r\n"
@@ -191,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SecondEqualsIsText", "Main", "eq", "a=b"}, ReadCase{"CommentNotAKey", "Main", "; comment", nullptr},
         ReadCase{"FirstDuplicateWins", "Main", "dup", "first"},
         ReadCase{"DuplicateSectionsJoin", "main", "later", "from the second occurrence"},
+        ReadCase{"FirstDuplicateWinsWhateverTheSpelling", "main", "DUP", "first"},
         ReadCase{"SectionNameTrimmed", "Spaced", "k", "spaced section"},
         ReadCase{"UnclosedSectionLine", "Unclosed", "k", "unclosed"},
         ReadCase{"FullWidthCaseFolding", "ａｂｃ", "Ｘ", "full width"},

@@ -3,9 +3,11 @@
 #include "platform/os/SystemService.h"
 #include "widgets/WriteLog.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -257,6 +259,14 @@ TEST(QenCommonSystem, WindowsVersionTable) {
     }
 }
 
+TEST(QenCommonSystem, CopyToClipboardPlacesNonEmptyText) {
+    QGuiApplication::clipboard()->setText("before");
+    qc().CopyToClipboard("");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    qc().CopyToClipboard(QString::fromUtf8("令和"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("令和"));
+}
+
 TEST(QenCommonSystem, ForceForegroundWindowAsksTheWindowService) {
     FakeWindowService fake;
     setWindowServiceForTesting(&fake);
@@ -347,6 +357,10 @@ TEST_F(QenCommonFolders, CopyDirKeepsExistingFilesAndReportsMissingSource) {
     write("outside/secret", "s");
     ASSERT_TRUE(QFile::link(path("outside"), path("from/loop")));
     qc().CopyDir(path("from"), path("to"));
+    qc().CopyDir(path("from"), path("fresh/memo"));
+    EXPECT_EQ(modeOf(path("fresh")), 0700u);
+    EXPECT_EQ(modeOf(path("fresh/memo/sub")), 0700u);
+    EXPECT_EQ(read("fresh/memo/sub/01231.ini"), "yearly");
     EXPECT_EQ(read("to/20260101.ini"), "kept");
     EXPECT_EQ(read("to/sub/01231.ini"), "yearly");
     EXPECT_FALSE(QFileInfo::exists(path("to/loop/secret")));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OwnWidgetsPrint.h"
+
 namespace {
 
 void pump(int ms = 20) {

@@ -1,5 +1,7 @@
 // DPI measurement and the scaling of windows, their size limits and their fonts.
 #include "platform/Font.h"
+#include "widgets/QenButton.h"
+#include "widgets/QenEdit.h"
 #include "widgets/QenHighDPI.h"
 
 #include <QGuiApplication>
@@ -159,6 +161,40 @@ TEST(QenHighDPIScale, WindowControlsLimitsAndFontsGoUpAndBack) {
     EXPECT_EQ(f.edit->ErrFont.Height, -12);
     EXPECT_EQ(f.label->font().pixelSize(), 12);
     EXPECT_EQ(f.window->font().pixelSize(), 10); // -16 * 96 / 144 = -10.67 rounded up
+}
+
+TEST(QenHighDPIScale, ButtonAndEditFonts) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* edit = new TQenEdit(&window);
+    TFont f = edit->Font();
+    f.Height = -13;
+    edit->SetFont(f);
+    f.Height = -14;
+    edit->SetErrFont(f);
+    auto* own = new TQenButton(&window);
+    f.Height = -13;
+    own->Fonts().SetFont(f);
+    own->SetParentFont(false);
+    auto* follower = new TQenButton(&window);
+    follower->SetParentFont(true);
+    const int followerHeight = follower->Fonts().Font().Height;
+
+    TQenHighDPI hd(&window);
+    hd.EnableHighDPI();
+    hd.DPI = 144;
+    hd.SetFontSettingsSize(&window);
+    EXPECT_EQ(edit->Font().Height, -19);
+    EXPECT_EQ(edit->ErrFont().Height, -21);
+    EXPECT_EQ(edit->font().pixelSize(), 19); // what it draws with
+    EXPECT_EQ(own->Fonts().Font().Height, -19);
+    EXPECT_EQ(follower->Fonts().Font().Height, followerHeight); // only through its parent
+
+    hd.DPI = 96;
+    hd.SetFontSettingsSize(&window);
+    EXPECT_EQ(edit->Font().Height, -12);
+    EXPECT_EQ(edit->ErrFont().Height, -14);
+    EXPECT_EQ(own->Fonts().Font().Height, -12);
 }
 
 TEST(QenHighDPIScale, LayoutIsScaledAndWorksAgain) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OwnWidgetsPrint.h"
+
 namespace {
 
 // Captures the message boxes and beeps for the lifetime of a test.
@@ -195,6 +197,26 @@ TEST_F(VyrLabelTest, CoolShadowIsDrawnAtTheDepthOffset) {
     ASSERT_FALSE(dark.isEmpty());
     EXPECT_NEAR(red.right() - dark.right(), 3, 1);
     EXPECT_NEAR(red.bottom() - dark.bottom(), 3, 1);
+}
+
+TEST_F(VyrLabelTest, GlyphFillsTheLettersWithThePicture) {
+    label.resize(120, 30);
+    label.SetTag(9);
+    QPixmap tile(4, 4);
+    tile.fill(QColor(0, 0, 255));
+    label.SetGlyph(tile);
+    const QImage img = label.grab().toImage();
+    int blue = 0;
+    int white = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            white += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(white, 0); // the font colour is not drawn over the picture
 }
 
 TEST_F(VyrLabelTest, TransparentLabelLetsTheParentShowThrough) {
