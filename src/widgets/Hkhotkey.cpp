@@ -1,9 +1,8 @@
 #include "widgets/Hkhotkey.h"
 
 #include "platform/os/HotKeyService.h"
+#include "widgets/UserMessage.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <exception>
@@ -77,8 +76,8 @@ void THookHotKey::dispatch(int Index) {
     try {
         HotKey(Index);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+        showMessage(QString::fromUtf8(e.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QApplication::applicationName(), QStringLiteral("Unknown error"));
+        showMessage(QStringLiteral("Unknown error"));
     }
 }

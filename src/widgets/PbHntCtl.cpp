@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,9 +13,11 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformtheme.h>
 
@@ -346,6 +349,12 @@ void TPbHintControl::showAt(const QRect& rect) {
             startAnimation(true);
         }
         show();
+        // On X11 the input-transparent flag given before the window first appears does not reach
+        // the server (the tooltip window is created anew on show); applying it again does.
+        if (QWindow* w = windowHandle(); w && (w->flags() & Qt::WindowTransparentForInput)) {
+            w->setFlags(w->flags() & ~Qt::WindowTransparentForInput);
+            w->setFlags(w->flags() | Qt::WindowTransparentForInput);
+        }
     }
     raise();
 }
@@ -634,8 +643,17 @@ bool PbBalloonToolTips::showHint(QWidget* control, const QPoint& globalCursorPos
         hideHint();
         return false;
     }
+    place(text, pos, globalCursorPos, control);
+    m_control = control;
+    m_shownText = control->toolTip();
+    m_followToolTip = true;
+    m_poll->start();
+    return true;
+}
+
+void PbBalloonToolTips::place(const QString& text, QPoint pos, const QPoint& globalCursorPos, QWidget* control) {
     QScreen* screen = QGuiApplication::screenAt(globalCursorPos);
-    if (!screen) {
+    if (!screen && control) {
         screen = control->screen();
     }
     const QRect m = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -657,10 +675,38 @@ bool PbBalloonToolTips::showHint(QWidget* control, const QPoint& globalCursorPos
     // Qt's own tooltips stay about ten seconds, longer texts longer.
     hint.setHintHidePause(10000 + 40 * std::max<int>(0, int(text.size()) - 100));
     hint.ActivateHint(r, text);
+}
+
+// Qt's own tooltip label just appeared (a widget called QToolTip::showText): show its text in the
+// balloon instead and let Qt's label go. The balloon stays while the cursor is over the widget
+// under it and the widget shows.
+void PbBalloonToolTips::takeOverToolTipLabel(QWidget* label) {
+    auto* tip = qobject_cast<QLabel*>(label);
+    if (!tip) {
+        return;
+    }
+    QString text = tip->text();
+    if (Qt::mightBeRichText(text)) {
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    }
+    QMetaObject::invokeMethod(
+        qApp, [] { QToolTip::hideText(); }, Qt::QueuedConnection);
+    const QPoint cursor = QCursor::pos();
+    QWidget* control = QApplication::widgetAt(cursor);
+    if (control == tip || control == m_hint.get()) {
+        control = nullptr;
+    }
+    if (text.isEmpty()) {
+        hideHint();
+        return;
+    }
+    place(text, cursor + QPoint(0, 20), cursor, control);
     m_control = control;
-    m_shownText = control->toolTip();
-    m_poll->start();
-    return true;
+    m_shownText = text;
+    m_followToolTip = false;
+    if (control) {
+        m_poll->start();
+    }
 }
 
 void PbBalloonToolTips::hideHint() {
@@ -686,7 +732,7 @@ void PbBalloonToolTips::poll() {
         hideHint();
         return;
     }
-    if (control->toolTip() != m_shownText) {
+    if (m_followToolTip && control->toolTip() != m_shownText) {
         showHint(control, cursor);
     }
 }
@@ -700,6 +746,11 @@ bool PbBalloonToolTips::eventFilter(QObject* watched, QEvent* event) {
         showHint(widget, static_cast<QHelpEvent*>(event)->globalPos());
         event->accept();
         return true;
+    }
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        watched->objectName() == QLatin1String("qtooltip_label")) {
+        takeOverToolTipLabel(static_cast<QWidget*>(watched));
+        return false;
     }
     if (m_hint->isVisible() && m_hint->IsHintMsg(event)) {
         hideHint();

@@ -168,7 +168,9 @@ public:
 };
 
 // Makes every tooltip of the application a balloon: an application-wide event filter answers
-// the tooltip events of widgets that carry a tooltip text with one shared balloon window.
+// the tooltip events of widgets that carry a tooltip text with one shared balloon window, and
+// tooltips that widgets raise themselves (QToolTip::showText, e.g. item views) are taken over
+// by the balloon as soon as Qt's own tooltip label appears.
 class PbBalloonToolTips : public QObject {
     Q_OBJECT
 public:
@@ -191,10 +193,13 @@ protected:
 
 private:
     void poll();
+    void place(const QString& text, QPoint pos, const QPoint& globalCursorPos, QWidget* control);
+    void takeOverToolTipLabel(QWidget* label);
 
     std::unique_ptr<TPbBalloonHintControl> m_hint;
     QPointer<QWidget> m_control;
     QString m_shownText;
+    bool m_followToolTip = true; // shown for control->toolTip(), which is watched for changes
     QTimer* m_poll = nullptr;
     ShowHintHandler m_onShowHint;
 };

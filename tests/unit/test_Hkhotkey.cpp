@@ -2,11 +2,14 @@
 // Apply, and what a press does with and without a handler.
 #include "FakeHotKeyService.h"
 #include "widgets/Hkhotkey.h"
+#include "widgets/UserMessage.h"
 
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -27,6 +30,9 @@ TEST(HookHotKeyFlags, ModifierFlagsAreAltOneCtrlTwoShiftFour) {
     for (const Case& c : cases) {
         EXPECT_EQ(THookHotKey::ModifierFlags(c.sc), c.flags) << std::hex << c.sc;
     }
+    // As the settings store them.
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Q")), kCtrlQ);
+    EXPECT_EQ(THookHotKey::ModifierFlags(TextToShortCut(QStringLiteral("Shift+Alt+F1"))), 5u);
 }
 
 TEST_F(HookFixture, AddPassesKeyAndFlagsAndRefusesDuplicatesAndEmpty) {
@@ -111,6 +117,25 @@ TEST(HookHotKeyPress, ActivateBringsTheOwnerForwardBeforeTheHandler) {
     state->log.clear();
     fakePress(*state, 2, 'Q');
     EXPECT_TRUE(state->log.empty());
+}
+
+// A failing handler is reported like any unhandled error and does not stop later presses.
+TEST_F(HookFixture, HandlerErrorIsShownAndDoesNotEscape) {
+    std::vector<QString> shown;
+    setMessageHookForTesting([&](const QString&, const QString& text) { shown.push_back(text); });
+    int calls = 0;
+    hook.setOnHotKey([&](THookHotKey*, int) {
+        if (++calls == 1) {
+            throw std::runtime_error("handler failed");
+        }
+    });
+    ASSERT_TRUE(hook.Add(0, kCtrlQ));
+    EXPECT_NO_THROW(fakePress(*state, 2, 'Q'));
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("handler failed")});
+    fakePress(*state, 2, 'Q');
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(shown.size(), 1u);
+    setMessageHookForTesting(nullptr);
 }
 
 // The unit tests run on Qt's offscreen platform, which has no global keys: the platform service
