@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstdlib>
@@ -52,9 +53,9 @@ bool sameYearMonth(TDateTime a, TDateTime b) {
     return x.year() == y.year() && x.month() == y.month();
 }
 
-// One pixel wide line from (x0, y0) towards (x1, y1): the start point is drawn, the end point
-// is not, so joined segments meet without drawing a corner twice.
-void lineTo(QPainter& p, int x0, int y0, int x1, int y1, const QColor& c) {
+// The pixels of a one-pixel line from (x0, y0) towards (x1, y1): the start point is included,
+// the end point is not, so joined segments meet without drawing a corner twice.
+void lineTo(QVarLengthArray<QPoint, 96>& out, int x0, int y0, int x1, int y1) {
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
@@ -63,7 +64,7 @@ void lineTo(QPainter& p, int x0, int y0, int x1, int y1, const QColor& c) {
     int x = x0;
     int y = y0;
     while (x != x1 || y != y1) {
-        p.fillRect(x, y, 1, 1, c);
+        out.append(QPoint(x, y));
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -77,13 +78,17 @@ void lineTo(QPainter& p, int x0, int y0, int x1, int y1, const QColor& c) {
 }
 
 void polyline(QPainter& p, std::initializer_list<QPoint> pts, const QColor& c) {
+    QVarLengthArray<QPoint, 96> pixels;
     const QPoint* prev = nullptr;
     for (const QPoint& pt : pts) {
         if (prev) {
-            lineTo(p, prev->x(), prev->y(), pt.x(), pt.y(), c);
+            lineTo(pixels, prev->x(), prev->y(), pt.x(), pt.y());
         }
         prev = &pt;
     }
+    // A cosmetic one-pixel pen on an aliased painter sets exactly these pixels.
+    p.setPen(QPen(c, 0));
+    p.drawPoints(pixels.constData(), int(pixels.size()));
 }
 
 } // namespace
@@ -140,6 +145,7 @@ TFrame_CAL::TFrame_CAL(QWidget* AOwner) : TCustomFrame_CAL(AOwner) {
 
     StringGrid = new MonthGrid(this);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    StringGrid->OnBeginPaint = [this] { FPaintToday = DateOf(Today()); };
     StringGrid->OnDrawCell = [this](QPainter& canvas, int c, int r, const QRect& rect) {
         StringGridDrawCell(StringGrid, canvas, c, r, rect);
     };
@@ -324,7 +330,7 @@ void TFrame_CAL::StringGridDrawCell(QObject*, QPainter& Canvas, int ACol, int AR
         return;
     }
     const TDateTime D = FYM + n - 1;
-    const bool today = DateOf(Today()) == DateOf(D);
+    const bool today = FPaintToday == DateOf(D);
     DrawCellText(Canvas, Rect, text, today ? TextStyle::Today : TextStyle::Day, ACol);
     if (!HolidayName(D).isEmpty()) {
         DrawCellText(Canvas, Rect, text, TextStyle::Holiday, ACol);

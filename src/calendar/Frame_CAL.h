@@ -54,6 +54,8 @@ private:
     QFont FQFontDAY;
     QFont FQFontTODAY;
     QFont FQFontHoliday;
+    // Today's date, read once per paint rather than once per cell.
+    TDateTime FPaintToday = -1;
 };
 
 // Draws a memo mark ("△", "▽", "□", "◇") in colour K over the cell rectangle; other texts and

@@ -65,6 +65,9 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     if (!OnDrawCell) {
         return;
     }
+    if (OnBeginPaint) {
+        OnBeginPaint();
+    }
     for (int c = 0; c < ColCount; ++c) {
         for (int r = 0; r < RowCount; ++r) {
             OnDrawCell(p, c, r, CellRect(c, r));

@@ -41,6 +41,8 @@ public:
     // The cell under a point of the grid; false outside every cell.
     bool MouseToCell(QPoint pos, int& col, int& row) const;
 
+    // Called once before the cells of a paint are drawn, then once per cell.
+    std::function<void()> OnBeginPaint;
     std::function<void(QPainter& canvas, int col, int row, const QRect& rect)> OnDrawCell;
     std::function<void(QObject* sender)> OnDblClick;
     std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
