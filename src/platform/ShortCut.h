@@ -2,6 +2,7 @@
 // Keyboard shortcuts in the classic 16-bit form: a virtual-key code in the low byte plus the
 // modifier bits below. Texts look like "Ctrl+Q" or "Shift+Ctrl+Alt+F1" (modifiers always in the
 // order Shift, Ctrl, Alt), so stored texts stay compatible with files written on Windows.
+#include <QKeyCombination>
 #include <QString>
 
 using TShortCut = quint16;
@@ -26,3 +27,6 @@ QString ShortCutToText(TShortCut sc);
 // Conversion to and from Qt key codes (Qt::Key | Qt::KeyboardModifier); 0 when not representable.
 int shortCutToQtKey(TShortCut sc);
 TShortCut qtKeyToShortCut(int qtKeyAndModifiers);
+inline TShortCut qtKeyToShortCut(QKeyCombination key) {
+    return qtKeyToShortCut(key.toCombined());
+}

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("ORVANE_TEST_KIND") != "e2e") {
+    // End-to-end tests drive the program on their own Xvfb over their own connection; the test
+    // process itself needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // One pixel is one device pixel; scaling is the program's own business.

@@ -1,0 +1,975 @@
+#include "PrivateProfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QtEndian>
+
+#include <unicode/ucnv.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <QDateTime>
+#include <QLockFile>
+#include <QSaveFile>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace PrivateProfile {
+namespace {
+
+// ICU's name for the code page of Japanese Windows with Microsoft's mapping (0x8160 -> U+FF5E,
+// 0x815F -> U+FF3C, 0x5C -> U+005C). "windows-31j", "cp932" and "windows-932" are aliases of it.
+constexpr const char* kCp932 = "ibm-943_P15A-2003";
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b])) {
+        ++b;
+    }
+    while (e > b && isBlank(s[e - 1])) {
+        --e;
+    }
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+QString trimRightBlanks(const QString& s) {
+    qsizetype e = s.size();
+    while (e > 0 && isBlank(s[e - 1])) {
+        --e;
+    }
+    return e == s.size() ? s : s.left(e);
+}
+
+// What a read hands back for the text after "=": blanks dropped, then one pair of quotes.
+QString readValue(const QString& after) {
+    QString v = trimBlanks(after);
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
+        v = v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+QString fold(const QString& name) {
+    return trimBlanks(name).toCaseFolded();
+}
+
+bool hasLineBreak(const QString& s) {
+    return s.contains(u'\r') || s.contains(u'\n');
+}
+
+bool isValidUtf8WithNonAscii(const QByteArray& b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    const qsizetype n = b.size();
+    bool nonAscii = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        int len = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) {
+            return false;
+        }
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += len;
+    }
+    return nonAscii;
+}
+
+struct Cp932 {
+    UConverter* cnv = nullptr;
+    Cp932() {
+        UErrorCode e = U_ZERO_ERROR;
+        cnv = ucnv_open(kCp932, &e);
+        if (U_FAILURE(e)) {
+            cnv = nullptr;
+        }
+    }
+    ~Cp932() {
+        if (cnv) {
+            ucnv_close(cnv);
+        }
+    }
+    Cp932(const Cp932&) = delete;
+    Cp932& operator=(const Cp932&) = delete;
+
+    QString decode(const QByteArray& b) {
+        if (!cnv) {
+            return QString::fromLatin1(b);
+        }
+        ucnv_reset(cnv);
+        QString out(b.size() + 1, Qt::Uninitialized);
+        UErrorCode e = U_ZERO_ERROR;
+        const int32_t len = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), b.constData(),
+                                          int32_t(b.size()), &e);
+        if (U_FAILURE(e)) {
+            return QString(b.size(), QChar::ReplacementCharacter);
+        }
+        out.truncate(len);
+        return out;
+    }
+
+    // Exact encoding or nothing: unmappable characters stop the conversion (no best-fit
+    // substitutes), and the result must decode back to the same text.
+    bool encode(const QString& s, QByteArray& out) {
+        if (!cnv) {
+            return false;
+        }
+        ucnv_reset(cnv);
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+        ucnv_setFallback(cnv, false);
+        e = U_ZERO_ERROR;
+        out.resize(s.size() * 2 + 4);
+        const int32_t len = ucnv_fromUChars(cnv, out.data(), int32_t(out.size()),
+                                            reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()), &e);
+        if (U_FAILURE(e)) {
+            return false;
+        }
+        out.truncate(len);
+        return decode(out) == s;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The parsed file
+
+enum class Kind : quint8 { Other, Comment, Section, Key };
+
+struct Line {
+    QByteArray raw; // stored bytes without the line end
+    QByteArray eol; // stored line end; empty for a last line without one
+    QString text;   // decoded
+    Kind kind = Kind::Other;
+    QString name;   // section or key name as written
+    QString folded; // its case-folded form
+    QString value;  // key lines: the value a read returns
+    bool dirty = false;
+};
+
+struct SectionInfo {
+    QString name;                     // first spelling
+    std::vector<int> headers;         // line index of every occurrence
+    QHash<QString, int> firstKey;     // folded key -> line of its first occurrence
+    std::vector<int> keyLinesInOrder; // first occurrence of each key, file order
+};
+
+struct Parsed {
+    Encoding enc = Encoding::Utf16LE;
+    QByteArray bytes; // the file content this was parsed from (or serialised to)
+    std::vector<Line> lines;
+    QHash<QString, int> sectionIndex; // folded name -> index into sections
+    std::vector<SectionInfo> sections;
+
+    void classify(Line& l) const {
+        const QString& t = l.text;
+        qsizetype p = 0;
+        while (p < t.size() && isBlank(t[p])) {
+            ++p;
+        }
+        l.name.clear();
+        l.folded.clear();
+        l.value.clear();
+        if (p == t.size()) {
+            l.kind = Kind::Other;
+        } else if (t[p] == u';') {
+            l.kind = Kind::Comment;
+        } else if (t[p] == u'[') {
+            l.kind = Kind::Section;
+            const qsizetype close = t.lastIndexOf(u']');
+            const qsizetype end = close > p ? close : t.size();
+            l.name = trimBlanks(t.mid(p + 1, end - p - 1));
+            l.folded = l.name.toCaseFolded();
+        } else {
+            l.kind = Kind::Key;
+            const qsizetype eq = t.indexOf(u'=', p);
+            if (eq < 0) {
+                l.name = trimBlanks(t.mid(p));
+            } else {
+                l.name = trimBlanks(t.mid(p, eq - p));
+                l.value = readValue(t.mid(eq + 1));
+            }
+            l.folded = l.name.toCaseFolded();
+        }
+    }
+
+    void reindex() {
+        sectionIndex.clear();
+        sections.clear();
+        int current = -1;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const Line& l = lines[size_t(i)];
+            if (l.kind == Kind::Section) {
+                auto it = sectionIndex.constFind(l.folded);
+                if (it == sectionIndex.constEnd()) {
+                    current = int(sections.size());
+                    sectionIndex.insert(l.folded, current);
+                    sections.push_back(SectionInfo{l.name, {}, {}, {}});
+                } else {
+                    current = it.value();
+                }
+                sections[size_t(current)].headers.push_back(i);
+            } else if (l.kind == Kind::Key && current >= 0) {
+                SectionInfo& s = sections[size_t(current)];
+                if (!s.firstKey.contains(l.folded)) {
+                    s.firstKey.insert(l.folded, i);
+                    s.keyLinesInOrder.push_back(i);
+                }
+            }
+        }
+    }
+
+    const SectionInfo* section(const QString& foldedName) const {
+        auto it = sectionIndex.constFind(foldedName);
+        return it == sectionIndex.constEnd() ? nullptr : &sections[size_t(it.value())];
+    }
+
+    // The line after the last line of the section occurrence whose header is at h.
+    int occurrenceEnd(int h) const {
+        int i = h + 1;
+        while (i < int(lines.size()) && lines[size_t(i)].kind != Kind::Section) {
+            ++i;
+        }
+        return i;
+    }
+
+    QByteArray newEol() const { return enc == Encoding::Utf16LE ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n"); }
+};
+
+Encoding detect(const QByteArray& b) {
+    if (b.isEmpty() || b.startsWith("\xFF\xFE")) {
+        return Encoding::Utf16LE;
+    }
+    if (b.startsWith("\xEF\xBB\xBF")) {
+        return Encoding::Utf8Bom;
+    }
+    return isValidUtf8WithNonAscii(b) ? Encoding::Utf8 : Encoding::Cp932;
+}
+
+std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
+    auto p = std::make_shared<Parsed>();
+    p->bytes = bytes;
+    p->enc = detect(bytes);
+    if (p->enc == Encoding::Utf16LE) {
+        const qsizetype start = bytes.isEmpty() ? 0 : 2;
+        const qsizetype units = (bytes.size() - start) / 2; // an odd trailing byte is ignored
+        QString all(units, Qt::Uninitialized);
+        qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
+        qsizetype i = 0;
+        while (i < units) {
+            qsizetype j = i;
+            while (j < units && all[j] != u'\r' && all[j] != u'\n') {
+                ++j;
+            }
+            qsizetype k = j;
+            if (k < units) {
+                k += (all[k] == u'\r' && k + 1 < units && all[k + 1] == u'\n') ? 2 : 1;
+            }
+            Line l;
+            l.text = all.mid(i, j - i);
+            l.raw = bytes.mid(start + 2 * i, 2 * (j - i));
+            l.eol = bytes.mid(start + 2 * j, 2 * (k - j));
+            p->lines.push_back(std::move(l));
+            i = k;
+        }
+    } else {
+        const qsizetype start = p->enc == Encoding::Utf8Bom ? 3 : 0;
+        std::unique_ptr<Cp932> cp;
+        if (p->enc == Encoding::Cp932) {
+            cp = std::make_unique<Cp932>();
+        }
+        const qsizetype n = bytes.size();
+        const char* d = bytes.constData();
+        qsizetype i = start;
+        while (i < n) {
+            qsizetype j = i;
+            // CR and LF are never trail bytes in CP932 or UTF-8, so splitting bytes is safe.
+            while (j < n && d[j] != '\r' && d[j] != '\n') {
+                ++j;
+            }
+            qsizetype k = j;
+            if (k < n) {
+                k += (d[k] == '\r' && k + 1 < n && d[k + 1] == '\n') ? 2 : 1;
+            }
+            Line l;
+            l.raw = bytes.mid(i, j - i);
+            l.eol = bytes.mid(j, k - j);
+            l.text = cp ? cp->decode(l.raw) : QString::fromUtf8(l.raw);
+            p->lines.push_back(std::move(l));
+            i = k;
+        }
+    }
+    for (Line& l : p->lines) {
+        p->classify(l);
+    }
+    p->reindex();
+    return p;
+}
+
+bool encodeLine(Encoding enc, const QString& text, QByteArray& out, Cp932* cp) {
+    switch (enc) {
+    case Encoding::Utf16LE:
+        out.resize(text.size() * 2);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), out.data());
+        return true;
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        out = text.toUtf8();
+        return QString::fromUtf8(out) == text;
+    case Encoding::Cp932:
+        return cp->encode(text, out);
+    }
+    return false;
+}
+
+// Brings dirty lines to bytes and returns the whole file. Switches the file to UTF-16LE when its
+// encoding cannot hold a changed line exactly.
+QByteArray serialiseAs(Parsed& p);
+
+QByteArray serialise(Parsed& p) {
+    const Encoding was = p.enc;
+    QByteArray out = serialiseAs(p);
+    if (was == Encoding::Cp932 && p.enc == Encoding::Cp932 && detect(out) != Encoding::Cp932) {
+        // Rare: new CP932 text that happens to be valid UTF-8 would be misread next time.
+        p.enc = Encoding::Utf16LE;
+        for (Line& l : p.lines) {
+            l.dirty = true;
+            l.eol.clear();
+        }
+        out = serialiseAs(p);
+    }
+    return out;
+}
+
+QByteArray serialiseAs(Parsed& p) {
+    std::unique_ptr<Cp932> cp;
+    if (p.enc == Encoding::Cp932) {
+        cp = std::make_unique<Cp932>();
+    }
+    for (Line& l : p.lines) {
+        if (l.dirty && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
+            p.enc = Encoding::Utf16LE;
+            for (Line& all : p.lines) {
+                all.dirty = true;
+                all.eol.clear();
+            }
+            break;
+        }
+    }
+    QByteArray out;
+    if (p.enc == Encoding::Utf16LE) {
+        out += QByteArray("\xFF\xFE", 2);
+    } else if (p.enc == Encoding::Utf8Bom) {
+        out += "\xEF\xBB\xBF";
+    }
+    const QByteArray crlf = p.newEol();
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        Line& l = p.lines[i];
+        if (l.dirty) {
+            encodeLine(p.enc, l.text, l.raw, cp.get());
+            l.dirty = false;
+        }
+        if (l.eol.isEmpty()) {
+            l.eol = crlf; // every line, the last included, ends with CR LF once written by us
+        }
+        out += l.raw;
+        out += l.eol;
+    }
+    p.bytes = out;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File system: stat identity, reading, the sidecar lock and the atomic replace
+
+struct StatKey {
+    qint64 dev = 0, ino = 0, size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+    bool operator==(const StatKey&) const = default;
+};
+
+#ifndef Q_OS_WIN
+
+StatKey keyOf(const struct stat& st) {
+    return StatKey{qint64(st.st_dev),         qint64(st.st_ino),          qint64(st.st_size),
+                   qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                   qint64(st.st_ctim.tv_nsec)};
+}
+
+bool statPath(const QByteArray& path, StatKey& key) {
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    key = keyOf(st);
+    return true;
+}
+
+QString errnoText(int e) {
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// Reads the whole file. exists is false (and the result true) when there is no file.
+bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exists, QString* err,
+              struct stat* stOut = nullptr) {
+    bytes.clear();
+    exists = false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return true;
+        }
+        if (err) {
+            *err = errnoText(errno);
+        }
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (err) {
+            *err = QStringLiteral("not a regular file");
+        }
+        ::close(fd);
+        return false;
+    }
+    exists = true;
+    bytes.reserve(qsizetype(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r < 0) {
+            if (err) {
+                *err = errnoText(errno);
+            }
+            ::close(fd);
+            return false;
+        }
+        if (r == 0) {
+            break;
+        }
+        bytes.append(buf, r);
+    }
+    key = keyOf(st);
+    if (stOut) {
+        *stOut = st;
+    }
+    ::close(fd);
+    return true;
+}
+
+class FileLock {
+public:
+    bool acquire(const QByteArray& lockPath, QString* err) {
+        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0 && errno == EACCES) {
+            fd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        }
+        if (fd_ < 0) {
+            if (err) {
+                *err = errnoText(errno);
+            }
+            return false;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                if (err) {
+                    *err = errnoText(errno);
+                }
+                return false;
+            }
+        }
+        return true;
+    }
+    ~FileLock() {
+        if (fd_ >= 0) {
+            ::close(fd_); // releases the lock
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+bool writeAll(int fd, const QByteArray& b) {
+    const char* p = b.constData();
+    qsizetype left = b.size();
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, size_t(left));
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            return false;
+        }
+        p += w;
+        left -= w;
+    }
+    return true;
+}
+
+bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArray& dir, const QByteArray& content,
+                 const struct stat* old, QString* err) {
+    ::unlink(tmp.constData()); // a leftover of a writer that died; we hold the lock
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          old ? (old->st_mode & 07777) : 0666);
+    if (fd < 0) {
+        if (err) {
+            *err = errnoText(errno);
+        }
+        return false;
+    }
+    if (old) {
+        // Keep the file's permissions and owner (umask must not narrow them).
+        (void)::fchmod(fd, old->st_mode & 07777);
+        (void)::fchown(fd, old->st_uid, old->st_gid);
+    }
+    bool ok = writeAll(fd, content);
+    int e = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(tmp.constData(), target.constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.constData());
+        if (err) {
+            *err = errnoText(e);
+        }
+        return false;
+    }
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd); // make the rename itself durable
+        ::close(dfd);
+    }
+    return true;
+}
+
+#else // Q_OS_WIN: the same steps on Qt's portable file classes.
+
+bool statPath(const QByteArray& path, StatKey& key) {
+    QFileInfo fi(QFile::decodeName(path));
+    if (!fi.isFile()) {
+        return false;
+    }
+    const QDateTime m = fi.lastModified();
+    key = StatKey{0, 0, fi.size(), m.toSecsSinceEpoch(), m.time().msec(), 0, 0};
+    return true;
+}
+
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The cache
+
+struct CacheEntry {
+    StatKey key;
+    std::shared_ptr<const Parsed> parsed;
+    quint64 lastUse = 0;
+};
+
+constexpr int kCacheLimit = 64;
+std::mutex g_mutex;
+QHash<QString, CacheEntry> g_cache;
+quint64 g_clock = 0;
+std::atomic<bool> g_cacheOn{true};
+
+void remember(const QString& file, const StatKey& key, std::shared_ptr<const Parsed> p) {
+    if (!g_cacheOn.load(std::memory_order_relaxed)) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_cache.size() >= kCacheLimit && !g_cache.contains(file)) {
+        auto oldest = g_cache.begin();
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it) {
+            if (it->lastUse < oldest->lastUse) {
+                oldest = it;
+            }
+        }
+        g_cache.erase(oldest);
+    }
+    g_cache.insert(file, CacheEntry{key, std::move(p), ++g_clock});
+}
+
+// The parsed file, or null when there is none (or it cannot be read).
+std::shared_ptr<const Parsed> load(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    StatKey now;
+    if (!statPath(path, now)) {
+        return nullptr;
+    }
+    if (g_cacheOn.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_cache.find(file);
+        if (it != g_cache.end() && it->key == now) {
+            it->lastUse = ++g_clock;
+            return it->parsed;
+        }
+    }
+    QByteArray bytes;
+    StatKey key;
+    bool exists = false;
+#ifndef Q_OS_WIN
+    if (!readFile(path, bytes, key, exists, nullptr) || !exists) {
+        return nullptr;
+    }
+#else
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    bytes = f.readAll();
+    key = now;
+#endif
+    std::shared_ptr<const Parsed> p = parse(bytes);
+    remember(file, key, p);
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing: lock, re-read when changed, mutate, replace
+
+// Returns true when it changed the file's lines; sets *err (and returns false) to refuse.
+using Mutation = bool (*)(Parsed& p, const QString& section, const QString& key, const QString& value, QString* err);
+
+bool modify(const QString& file, const QString& section, const QString& key, const QString& value, Mutation m,
+            QString* error) {
+    QString reason;
+    auto fail = [&](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (file.isEmpty()) {
+        return fail(QStringLiteral("no file name"));
+    }
+    // Follow a symbolic link so that its target, not the link, is replaced.
+    QFileInfo fi(file);
+    QString target = fi.absoluteFilePath();
+    if (fi.isSymLink()) {
+        const QString canon = fi.canonicalFilePath();
+        target = canon.isEmpty() ? fi.symLinkTarget() : canon;
+    }
+    const QFileInfo ti(target);
+    const QString dir = ti.absolutePath();
+    const QString base = ti.fileName();
+
+#ifndef Q_OS_WIN
+    FileLock lock;
+    if (!lock.acquire(QFile::encodeName(dir + u"/." + base + u".lock"), &reason)) {
+        return fail(reason);
+    }
+    const QByteArray targetPath = QFile::encodeName(target);
+    QByteArray bytes;
+    StatKey key0;
+    bool exists = false;
+    struct stat st;
+    if (!readFile(targetPath, bytes, key0, exists, &reason, &st)) {
+        return fail(reason);
+    }
+    if (exists && ((st.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0)) {
+        return fail(QStringLiteral("the file is read-only"));
+    }
+#else
+    QLockFile lock(dir + u"/." + base + u".lock");
+    if (!lock.lock()) {
+        return fail(QStringLiteral("cannot lock the file"));
+    }
+    QFile in(target);
+    const bool exists = in.exists();
+    QByteArray bytes;
+    if (exists) {
+        if (!in.open(QIODevice::ReadOnly)) {
+            return fail(in.errorString());
+        }
+        bytes = in.readAll();
+        in.close();
+        if (!QFileInfo(target).isWritable()) {
+            return fail(QStringLiteral("the file is read-only"));
+        }
+    }
+#endif
+
+    // Under the lock: reuse our parse only if the file is byte for byte what we parsed.
+    std::shared_ptr<const Parsed> cached;
+    if (g_cacheOn.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> g(g_mutex);
+        auto it = g_cache.find(file);
+        if (it != g_cache.end() && it->parsed->bytes == bytes) {
+            cached = it->parsed;
+        }
+    }
+    Parsed p = cached ? *cached : *parse(bytes);
+    if (!m(p, section, key, value, &reason)) {
+        if (!reason.isEmpty()) {
+            return fail(reason);
+        }
+        return true; // nothing to change
+    }
+    const QByteArray out = serialise(p);
+
+#ifndef Q_OS_WIN
+    if (!replaceFile(targetPath, QFile::encodeName(dir + u"/." + base + u".tmp~"), QFile::encodeName(dir), out,
+                     exists ? &st : nullptr, &reason)) {
+        return fail(reason);
+    }
+    StatKey after;
+    if (statPath(targetPath, after)) {
+        remember(file, after, std::make_shared<Parsed>(std::move(p)));
+    }
+#else
+    QSaveFile save(target);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
+        return fail(save.errorString());
+    }
+    flush(file);
+#endif
+    return true;
+}
+
+bool refuseLineBreaks(const QString& section, const QString& key, const QString& value, QString* err) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
+        *err = QStringLiteral("a line break cannot be stored in a section, key or value");
+        return true;
+    }
+    return false;
+}
+
+bool setValue(Parsed& p, const QString& section, const QString& key, const QString& value, QString* err) {
+    if (refuseLineBreaks(section, key, value, err)) {
+        return false;
+    }
+    const QString sec = trimBlanks(section);
+    const QString k = trimBlanks(key);
+    const SectionInfo* s = p.section(sec.toCaseFolded());
+    Line nl;
+    nl.dirty = true;
+    if (s) {
+        auto it = s->firstKey.constFind(k.toCaseFolded());
+        if (it != s->firstKey.constEnd()) {
+            Line& l = p.lines[size_t(it.value())];
+            const QString text = l.name + u'=' + value;
+            if (l.text == text) {
+                return false;
+            }
+            l.text = text;
+            l.dirty = true;
+            l.eol.clear();
+            p.classify(l);
+            return true; // names and positions unchanged: the index stays valid
+        }
+        // New key: after the last non-blank line of the section's first occurrence.
+        const int h = s->headers.front();
+        const int end = p.occurrenceEnd(h);
+        int at = h + 1;
+        for (int i = h + 1; i < end; ++i) {
+            if (p.lines[size_t(i)].kind != Kind::Other) {
+                at = i + 1;
+            }
+        }
+        nl.text = k + u'=' + value;
+        p.classify(nl);
+        p.lines.insert(p.lines.begin() + at, std::move(nl));
+    } else {
+        Line hl;
+        hl.dirty = true;
+        hl.text = u'[' + sec + u']';
+        p.classify(hl);
+        nl.text = k + u'=' + value;
+        p.classify(nl);
+        p.lines.push_back(std::move(hl));
+        p.lines.push_back(std::move(nl));
+    }
+    p.reindex();
+    return true;
+}
+
+bool removeKey(Parsed& p, const QString& section, const QString& key, const QString&, QString*) {
+    const SectionInfo* s = p.section(fold(section));
+    if (!s) {
+        return false;
+    }
+    const QString fk = fold(key);
+    std::vector<int> doomed;
+    for (int h : s->headers) {
+        const int end = p.occurrenceEnd(h);
+        for (int i = h + 1; i < end; ++i) {
+            const Line& l = p.lines[size_t(i)];
+            if (l.kind == Kind::Key && l.folded == fk) {
+                doomed.push_back(i);
+            }
+        }
+    }
+    if (doomed.empty()) {
+        return false;
+    }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        p.lines.erase(p.lines.begin() + *it);
+    }
+    p.reindex();
+    return true;
+}
+
+bool removeSection(Parsed& p, const QString& section, const QString&, const QString&, QString*) {
+    const SectionInfo* s = p.section(fold(section));
+    if (!s) {
+        return false;
+    }
+    const std::vector<int> headers = s->headers;
+    for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+        const int end = p.occurrenceEnd(*it);
+        p.lines.erase(p.lines.begin() + *it, p.lines.begin() + end);
+    }
+    p.reindex();
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+    const auto p = load(file);
+    if (p) {
+        if (const SectionInfo* s = p->section(fold(section))) {
+            auto it = s->firstKey.constFind(fold(key));
+            if (it != s->firstKey.constEnd()) {
+                return p->lines[size_t(it.value())].value;
+            }
+        }
+    }
+    return trimRightBlanks(defaultValue);
+}
+
+bool keyExists(const QString& file, const QString& section, const QString& key) {
+    const auto p = load(file);
+    if (!p) {
+        return false;
+    }
+    const SectionInfo* s = p->section(fold(section));
+    return s && s->firstKey.contains(fold(key));
+}
+
+QStringList sectionKeys(const QString& file, const QString& section) {
+    QStringList out;
+    const auto p = load(file);
+    if (p) {
+        if (const SectionInfo* s = p->section(fold(section))) {
+            for (int i : s->keyLinesInOrder) {
+                out << p->lines[size_t(i)].name;
+            }
+        }
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> sectionValues(const QString& file, const QString& section) {
+    QList<QPair<QString, QString>> out;
+    const auto p = load(file);
+    if (p) {
+        if (const SectionInfo* s = p->section(fold(section))) {
+            for (int i : s->keyLinesInOrder) {
+                const Line& l = p->lines[size_t(i)];
+                out.append({l.name, l.value});
+            }
+        }
+    }
+    return out;
+}
+
+QStringList sectionNames(const QString& file) {
+    QStringList out;
+    if (const auto p = load(file)) {
+        for (const SectionInfo& s : p->sections) {
+            out << s.name;
+        }
+    }
+    return out;
+}
+
+bool writeString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* error) {
+    return modify(file, section, key, value, &setValue, error);
+}
+
+bool deleteKey(const QString& file, const QString& section, const QString& key, QString* error) {
+    return modify(file, section, key, QString(), &removeKey, error);
+}
+
+bool eraseSection(const QString& file, const QString& section, QString* error) {
+    return modify(file, section, QString(), QString(), &removeSection, error);
+}
+
+void flush(const QString& file) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cache.remove(file);
+}
+
+Encoding fileEncoding(const QString& file) {
+    const auto p = load(file);
+    return p ? p->enc : Encoding::Utf16LE;
+}
+
+void setCacheEnabled(bool on) {
+    g_cacheOn.store(on);
+    if (!on) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_cache.clear();
+    }
+}
+
+bool cacheEnabled() {
+    return g_cacheOn.load();
+}
+
+} // namespace PrivateProfile

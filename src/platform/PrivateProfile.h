@@ -1,0 +1,83 @@
+#pragma once
+// Our INI file service: the behaviour of the classic private-profile functions, plus what a
+// desktop program needs so that nothing is ever lost.
+//
+// File format
+// - Lines end with CR LF (a lone CR or LF also ends a line when reading). "[name]" starts a
+//   section (the name runs to the last "]", blanks around it dropped); "key=value" is an entry of
+//   the nearest section above it. A line without "=" inside a section is a key with an empty
+//   value. Lines whose first non-blank character is ";" are comments: kept, never matched.
+//   Entries above the first section belong to no section and cannot be read.
+// - Section and key names match regardless of letter case (Unicode case folding).
+// - Reading drops blanks (space, tab) around a value, then removes one pair of enclosing quotes
+//   (U+0022 or U+0027) when the value is at least two characters long and starts and ends with
+//   the same one. A missing file, section or key gives the default with trailing blanks dropped.
+// - Duplicates: a section that occurs more than once is read as one section, occurrences in file
+//   order; the first occurrence of a key wins for reads and is the one a write replaces. Deleting
+//   a key removes every occurrence of it; erasing a section removes every occurrence.
+// - Values, keys and section names may not contain CR or LF (they would break the line
+//   structure); such a write is refused. Callers that store free text escape line breaks first.
+//
+// Encodings
+// - UTF-16LE with byte-order mark, UTF-8 with byte-order mark, UTF-8 without mark (any file that
+//   is valid UTF-8 and contains non-ASCII text) and CP932 (every other file; Microsoft's mapping:
+//   0x8160 is U+FF5E, 0x5C is the backslash). A file keeps its encoding when written; lines a
+//   write does not touch keep their exact bytes. New (or empty) files are UTF-16LE with mark.
+// - A write never drops a character: when the file's encoding cannot hold the new text exactly
+//   (CP932 and most of Unicode, lone surrogates in UTF-8), the whole file is rewritten as
+//   UTF-16LE with mark. Bytes that were undecodable in the old encoding then become U+FFFD.
+// - Bad input never crashes: undecodable bytes read as U+FFFD, an odd trailing byte of a UTF-16
+//   file is ignored (and dropped on the next write), lone surrogates and NUL characters are kept.
+//
+// Safety
+// - Every write is atomic: the new content goes to a temporary file in the same folder
+//   (".<name>.tmp~"), is flushed to disk and renamed over the file; a crash leaves either the old
+//   or the new file. A read-only file (no write permission bits) is refused, as is a missing
+//   folder. Symbolic links are followed: the link's target is replaced.
+// - Writers of one file are serialised between processes by an advisory lock on the sidecar file
+//   ".<name>.lock" in the same folder; under the lock the file is re-read when it changed since
+//   this process parsed it, so concurrent writers lose no key.
+// - Parsed files are cached per process and re-validated by stat (size, modification and change
+//   time with nanoseconds, inode, device) on every call: a read costs a stat, not a parse.
+// - All functions are thread-safe.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace PrivateProfile {
+
+enum class Encoding { Utf16LE, Utf8Bom, Utf8, Cp932 };
+
+// The value of Key in Section, or Default (trailing blanks dropped) when the file, the section or
+// the key is missing.
+QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
+// True when the key exists (its value may be empty).
+bool keyExists(const QString& file, const QString& section, const QString& key);
+// Key names of a section in file order (first spelling of each), empty when missing.
+QStringList sectionKeys(const QString& file, const QString& section);
+// key/value pairs of a section in file order, values as readString returns them.
+QList<QPair<QString, QString>> sectionValues(const QString& file, const QString& section);
+// Section names in file order (first spelling of each).
+QStringList sectionNames(const QString& file);
+
+// Sets a value, creating the file (its folder must exist), the section and the key as needed.
+// Returns false, with a reason in *error when given, when the file cannot be written or the text
+// is not storable; the file is then unchanged.
+bool writeString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* error = nullptr);
+// Removes the key (every occurrence). A missing file, section or key is success.
+bool deleteKey(const QString& file, const QString& section, const QString& key, QString* error = nullptr);
+// Removes the section line and all its entries (every occurrence). Missing is success.
+bool eraseSection(const QString& file, const QString& section, QString* error = nullptr);
+
+// Forgets the cached parse of a file (writes are always on disk; this only frees memory).
+void flush(const QString& file);
+// The encoding the file is read in (Utf16LE for a missing or empty file, as it would be created).
+Encoding fileEncoding(const QString& file);
+
+// Benchmarks only: when off, every call parses the file afresh.
+void setCacheEnabled(bool on);
+bool cacheEnabled();
+
+} // namespace PrivateProfile

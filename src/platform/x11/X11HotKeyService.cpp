@@ -1,0 +1,361 @@
+#include "platform/x11/X11HotKeyService.h"
+
+#include "platform/x11/VirtualKeyMap.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+constexpr uint32_t kNumLockSym = 0xff7f;
+constexpr uint32_t kScrollLockSym = 0xff14;
+constexpr uint32_t kAltLSym = 0xffe9;
+constexpr uint32_t kAltRSym = 0xffea;
+// XKB event subtypes that mean the key map changed.
+constexpr uint8_t kXkbNewKeyboardNotify = 0;
+constexpr uint8_t kXkbMapNotify = 1;
+
+// Combinations held by any service of this process: the X server lets one client grab the same
+// combination twice, the classic hot-key call does not.
+std::set<std::pair<uint32_t, unsigned>>& heldInProcess() {
+    static std::set<std::pair<uint32_t, unsigned>> held;
+    return held;
+}
+
+} // namespace
+
+std::unique_ptr<HotKeyService> createHotKeyService() {
+    return std::make_unique<X11HotKeyService>();
+}
+
+X11HotKeyService::X11HotKeyService() : m_context(std::make_unique<QObject>()) {
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        return; // not on X11: every registration fails
+    }
+    m_conn = x11->connection();
+    if (QPlatformNativeInterface* ni = QGuiApplication::platformNativeInterface()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            m_root = xcb_window_t(quintptr(ni->nativeResourceForScreen("rootwindow", screen)));
+        }
+    }
+    if (m_root == 0) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_conn));
+        if (it.rem) {
+            m_root = it.data->root;
+        }
+    }
+    if (m_root == 0) {
+        m_conn = nullptr;
+        return;
+    }
+    xcb_query_extension_cookie_t xkbCookie = xcb_query_extension(m_conn, 9, "XKEYBOARD");
+    if (xcb_query_extension_reply_t* r = xcb_query_extension_reply(m_conn, xkbCookie, nullptr)) {
+        if (r->present) {
+            m_xkbFirstEvent = r->first_event;
+        }
+        free(r);
+    }
+    readKeyboard();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11HotKeyService::~X11HotKeyService() {
+    if (!m_conn) {
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(this);
+        for (auto& [id, reg] : m_regs) {
+            ungrab(reg);
+            heldInProcess().erase({reg.keysym, reg.modifiers});
+        }
+        xcb_flush(m_conn);
+    }
+    freeKeyboard();
+}
+
+void X11HotKeyService::freeKeyboard() {
+    if (m_symbols) {
+        xcb_key_symbols_free(m_symbols);
+        m_symbols = nullptr;
+    }
+}
+
+// Key symbols and the modifier bits that Alt, Num Lock and Scroll Lock sit on; they differ
+// between keyboard maps.
+void X11HotKeyService::readKeyboard() {
+    freeKeyboard();
+    m_symbols = xcb_key_symbols_alloc(m_conn);
+    m_altMask = 0;
+    m_numLockMask = 0;
+    m_scrollLockMask = 0;
+    xcb_get_modifier_mapping_reply_t* map =
+        xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr);
+    if (map && m_symbols) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+        const int perModifier = map->keycodes_per_modifier;
+        for (int mod = 0; mod < 8; ++mod) {
+            for (int i = 0; i < perModifier; ++i) {
+                const xcb_keycode_t kc = codes[mod * perModifier + i];
+                if (kc == 0) {
+                    continue;
+                }
+                for (int col = 0; col < 4; ++col) {
+                    const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_symbols, kc, col);
+                    if (sym == kNumLockSym) {
+                        m_numLockMask |= uint16_t(1u << mod);
+                    } else if (sym == kScrollLockSym) {
+                        m_scrollLockMask |= uint16_t(1u << mod);
+                    } else if ((sym == kAltLSym || sym == kAltRSym) && mod >= 3 && m_altMask == 0) {
+                        m_altMask = uint16_t(1u << mod);
+                    }
+                }
+            }
+        }
+    }
+    free(map);
+    if (m_altMask == 0) {
+        m_altMask = XCB_MOD_MASK_1;
+    }
+}
+
+std::vector<uint16_t> X11HotKeyService::lockVariants() const {
+    std::vector<uint16_t> locks{XCB_MOD_MASK_LOCK};
+    if (m_numLockMask) {
+        locks.push_back(m_numLockMask);
+    }
+    if (m_scrollLockMask && m_scrollLockMask != m_numLockMask) {
+        locks.push_back(m_scrollLockMask);
+    }
+    std::vector<uint16_t> variants;
+    for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
+        uint16_t m = 0;
+        for (size_t i = 0; i < locks.size(); ++i) {
+            if (subset & (1u << i)) {
+                m |= locks[i];
+            }
+        }
+        variants.push_back(m);
+    }
+    return variants;
+}
+
+uint16_t X11HotKeyService::xModifiersFor(unsigned modifiers) const {
+    uint16_t m = 0;
+    if (modifiers & HotKeyAlt) {
+        m |= m_altMask;
+    }
+    if (modifiers & HotKeyControl) {
+        m |= XCB_MOD_MASK_CONTROL;
+    }
+    if (modifiers & HotKeyShift) {
+        m |= XCB_MOD_MASK_SHIFT;
+    }
+    return m;
+}
+
+std::vector<xcb_keycode_t> X11HotKeyService::keycodesFor(uint32_t keysym) const {
+    std::vector<xcb_keycode_t> out;
+    if (!m_symbols) {
+        return out;
+    }
+    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
+        for (xcb_keycode_t* p = codes; *p != XCB_NO_SYMBOL; ++p) {
+            if (std::find(out.begin(), out.end(), *p) == out.end()) {
+                out.push_back(*p);
+            }
+        }
+        free(codes);
+    }
+    return out;
+}
+
+// All or nothing: when any variant is refused (another client holds it: BadAccess), the variants
+// that did succeed are released again so no half-registered key is left behind.
+bool X11HotKeyService::grab(Registration& reg) {
+    reg.keycodes = keycodesFor(reg.keysym);
+    reg.xmods = xModifiersFor(reg.modifiers);
+    if (reg.keycodes.empty()) {
+        return false;
+    }
+    struct Pending {
+        xcb_keycode_t kc;
+        uint16_t mods;
+        xcb_void_cookie_t cookie;
+    };
+    std::vector<Pending> pending;
+    for (xcb_keycode_t kc : reg.keycodes) {
+        for (uint16_t lock : lockVariants()) {
+            const uint16_t mods = reg.xmods | lock;
+            pending.push_back(
+                {kc, mods,
+                 xcb_grab_key_checked(m_conn, 0, m_root, mods, kc, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+        }
+    }
+    bool ok = true;
+    std::vector<const Pending*> succeeded;
+    for (const Pending& p : pending) {
+        if (xcb_generic_error_t* err = xcb_request_check(m_conn, p.cookie)) {
+            // BadAccess: another client holds this combination; any other error refuses it too.
+            ok = false;
+            free(err);
+        } else {
+            succeeded.push_back(&p);
+        }
+    }
+    if (!ok) {
+        for (const Pending* p : succeeded) {
+            xcb_ungrab_key(m_conn, p->kc, m_root, p->mods);
+        }
+        xcb_flush(m_conn);
+    }
+    reg.grabbed = ok;
+    return ok;
+}
+
+void X11HotKeyService::ungrab(Registration& reg) {
+    if (!reg.grabbed) {
+        return;
+    }
+    for (xcb_keycode_t kc : reg.keycodes) {
+        for (uint16_t lock : lockVariants()) {
+            xcb_ungrab_key(m_conn, kc, m_root, reg.xmods | lock);
+        }
+    }
+    reg.grabbed = false;
+}
+
+bool X11HotKeyService::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
+    if (!m_conn || m_regs.count(id)) {
+        return false;
+    }
+    const uint32_t keysym = keysymForVirtualKey(virtualKey);
+    modifiers &= HotKeyAlt | HotKeyControl | HotKeyShift;
+    if (keysym == 0 || heldInProcess().count({keysym, modifiers})) {
+        return false;
+    }
+    Registration reg;
+    reg.modifiers = modifiers;
+    reg.keysym = keysym;
+    if (!grab(reg)) {
+        return false;
+    }
+    heldInProcess().insert({keysym, modifiers});
+    m_regs.emplace(id, std::move(reg));
+    return true;
+}
+
+bool X11HotKeyService::unregisterHotKey(int id) {
+    auto it = m_regs.find(id);
+    if (!m_conn || it == m_regs.end()) {
+        return false;
+    }
+    ungrab(it->second);
+    xcb_flush(m_conn);
+    heldInProcess().erase({it->second.keysym, it->second.modifiers});
+    m_regs.erase(it);
+    return true;
+}
+
+void X11HotKeyService::setForegroundWindow(QWindow* window) {
+    if (!window) {
+        return;
+    }
+    window->raise();
+    window->requestActivate();
+}
+
+// The keyboard map changed: keycodes and modifier bits may have moved, so every registration is
+// released and grabbed again (a key that can no longer be grabbed stays registered but silent).
+void X11HotKeyService::keyboardChanged() {
+    m_regrabPending = false;
+    for (auto& [id, reg] : m_regs) {
+        ungrab(reg);
+    }
+    readKeyboard();
+    for (auto& [id, reg] : m_regs) {
+        grab(reg);
+    }
+    xcb_flush(m_conn);
+}
+
+int X11HotKeyService::matchPress(xcb_keycode_t keycode, uint16_t state) const {
+    const uint16_t clean = state & 0xff & ~(XCB_MOD_MASK_LOCK | m_numLockMask | m_scrollLockMask);
+    for (const auto& [id, reg] : m_regs) {
+        if (reg.grabbed && reg.xmods == clean &&
+            std::find(reg.keycodes.begin(), reg.keycodes.end(), keycode) != reg.keycodes.end()) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+bool X11HotKeyService::isOurKeycode(xcb_keycode_t keycode) const {
+    for (const auto& [id, reg] : m_regs) {
+        if (std::find(reg.keycodes.begin(), reg.keycodes.end(), keycode) != reg.keycodes.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!m_conn || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    const uint8_t type = ev->response_type & 0x7f;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(ev);
+        if (key->event != m_root || !isOurKeycode(key->detail)) {
+            return false;
+        }
+        if (type == XCB_KEY_RELEASE) {
+            m_lastRelease[key->detail] = key->time;
+            return true;
+        }
+        // Auto-repeat comes as release + press with one timestamp: a held key counts once.
+        auto last = m_lastRelease.find(key->detail);
+        if (last != m_lastRelease.end() && last->second == key->time) {
+            return true;
+        }
+        const int id = matchPress(key->detail, key->state);
+        if (id < 0) {
+            return false;
+        }
+        // Deliver from the event loop, not from inside Qt's event dispatch: handlers may open
+        // windows or dialogs.
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this, id] {
+                if (m_regs.count(id) && m_handler) {
+                    m_handler(id);
+                }
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    const bool coreMapping =
+        type == XCB_MAPPING_NOTIFY && reinterpret_cast<xcb_mapping_notify_event_t*>(ev)->request != XCB_MAPPING_POINTER;
+    const bool xkbMapping = m_xkbFirstEvent != 0 && type == m_xkbFirstEvent &&
+                            (reinterpret_cast<uint8_t*>(ev)[1] == kXkbNewKeyboardNotify ||
+                             reinterpret_cast<uint8_t*>(ev)[1] == kXkbMapNotify);
+    if ((coreMapping || xkbMapping) && !m_regs.empty() && !m_regrabPending) {
+        m_regrabPending = true;
+        QMetaObject::invokeMethod(
+            m_context.get(), [this] { keyboardChanged(); }, Qt::QueuedConnection);
+    }
+    return false; // Qt needs the mapping events as well
+}

@@ -1,0 +1,327 @@
+#include "widgets/vyrLabel.h"
+
+#include "widgets/UserMessage.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Nearest integer, halves to even (the rounding the placement rule is written with).
+int nint(double v) {
+    return int(std::nearbyint(v));
+}
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// All labels draw through one off-screen picture that only ever grows.
+QImage& sharedPicture(QSize atLeast) {
+    static QImage picture;
+    if (picture.width() < atLeast.width() || picture.height() < atLeast.height()) {
+        picture = QImage(std::max(picture.width(), atLeast.width()), std::max(picture.height(), atLeast.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    }
+    return picture;
+}
+
+QColor opaque(TColor c) {
+    return toQColor(ColorToRGB(c));
+}
+
+} // namespace
+
+void Tvyr3DEffect::SetStyle(TvyrEffectStyle v) {
+    FStyle = v;
+    Q_EMIT Changed();
+}
+
+void Tvyr3DEffect::SetOrientation(TvyrOrientation v) {
+    FOrientation = v;
+    Q_EMIT Changed();
+}
+
+void Tvyr3DEffect::SetDepth(quint16 v) {
+    FDepth = v;
+    Q_EMIT Changed();
+}
+
+void Tvyr3DEffect::SetShadowedColor(TColor v) {
+    FShadowedColor = v;
+    Q_EMIT Changed();
+}
+
+QPoint Tvyr3DEffect::Offset(TvyrOrientation o, int d) {
+    switch (o) {
+    case vyrLeft:
+        return {-d, 0};
+    case vyrRight:
+        return {d, 0};
+    case vyrTop:
+        return {0, -d};
+    case vyrBottom:
+        return {0, d};
+    case vyrLeftTop:
+        return {-d, -d};
+    case vyrLeftBottom:
+        return {-d, d};
+    case vyrRightTop:
+        return {d, -d};
+    case vyrRightBottom:
+        return {d, d};
+    }
+    return {};
+}
+
+TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), F3DEffect(new Tvyr3DEffect(this)) {
+    connect(F3DEffect, &Tvyr3DEffect::Changed, this, qOverload<>(&QWidget::update));
+}
+
+void TvyrLabel::SetCaption(const QString& s) {
+    FCaption = s;
+    update();
+}
+
+void TvyrLabel::SetFont(const TFont& f) {
+    FFont = f;
+    update();
+}
+
+TColor TvyrLabel::Color() const {
+    if (FParentColor && parentWidget()) {
+        return fromQColor(parentWidget()->palette().color(parentWidget()->backgroundRole()));
+    }
+    return FColor;
+}
+
+void TvyrLabel::SetColor(TColor c) {
+    FColor = c;
+    FParentColor = false;
+    update();
+}
+
+void TvyrLabel::SetParentColor(bool on) {
+    FParentColor = on;
+    update();
+}
+
+void TvyrLabel::SetTransparent(bool on) {
+    FTransparent = on;
+    update();
+}
+
+void TvyrLabel::SetTag(int t) {
+    FTag = t;
+    update();
+}
+
+void TvyrLabel::SetAngle(int v) {
+    if (v != 0 && !IsTrueTypeFont(FFont.toQFont())) {
+        errorBeep();
+        showMessage(QStringLiteral("The Angle property is applicable for the TrueType fonts only"));
+        return;
+    }
+    if (v != FAngle && v >= 0 && v <= 360) {
+        FAngle = v;
+        update();
+    }
+}
+
+void TvyrLabel::SetStyle(TvyrLabelStyle v) {
+    FStyle = v;
+    update();
+}
+
+void TvyrLabel::SetPenWidth(int v) {
+    FPenWidth = v;
+    if (FStyle == vyrOutLine) {
+        update();
+    }
+}
+
+void TvyrLabel::SetGlyph(const QPixmap& pm) {
+    FGlyph = pm;
+    update();
+}
+
+bool TvyrLabel::IsTrueTypeFont(const QFont& f) {
+    const QFontInfo info(f);
+    return QFontDatabase::isSmoothlyScalable(info.family(), QFontDatabase::styleString(info));
+}
+
+QPoint TvyrLabel::TextOrigin(int angle, int tag, QSize label, QSize text, QSize letterI) {
+    const double theta = angle * M_PI / 180.0;
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    const int cx = label.width() / 2;
+    const int cy = label.height() / 2;
+    const double W = text.width();
+    const double H = text.height();
+    int x0 = cx - nint(c * W / 2) - nint(s * H / 2);
+    int y0 = cy + nint(W / 2 * s) - nint(H / 2 * c);
+    const double w = letterI.width();
+    const double h = letterI.height();
+    switch (tag) {
+    case 0:
+        y0 = -nint(s * w) - nint(c * h);
+        break;
+    case 1:
+    case 3:
+        x0 = nint(c * w) - nint(s * h);
+        break;
+    case 2:
+        y0 = label.height() - nint(s * w) - nint(c * h);
+        break;
+    default:
+        break;
+    }
+    return {x0, y0};
+}
+
+void TvyrLabel::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    update();
+}
+
+void TvyrLabel::drawCaption(QPainter& p, int x, int y, TColor c) const {
+    p.save();
+    p.setPen(opaque(c));
+    p.translate(x, y);
+    p.rotate(-(((FAngle % 360) + 360) % 360));
+    p.drawText(QPoint(0, QFontMetrics(p.font()).ascent()), FCaption);
+    p.restore();
+}
+
+QPainterPath TvyrLabel::captionPath(const QFont& f, int x, int y) const {
+    QPainterPath path;
+    path.addText(QPointF(0, QFontMetrics(f).ascent()), f, FCaption);
+    QTransform t;
+    t.translate(x, y);
+    t.rotate(-(((FAngle % 360) + 360) % 360));
+    return t.map(path);
+}
+
+void TvyrLabel::paintEvent(QPaintEvent*) {
+    const QSize size = this->size();
+    if (size.isEmpty()) {
+        return;
+    }
+    const QFont font = FFont.toQFont();
+    const bool trueType = IsTrueTypeFont(font);
+    const bool pictureMode = !FGlyph.isNull() && trueType;
+    const TColor labelColor = Color();
+    const TColor background = isSystemColor(labelColor) ? TColor(0xC0C0C0) : ColorToRGB(labelColor);
+
+    const QFontMetrics fm(font);
+    const QSize text(fm.horizontalAdvance(FCaption), fm.height());
+    const QSize letterI(fm.horizontalAdvance(QStringLiteral("i")), fm.height());
+    const QPoint origin = TextOrigin(FAngle, FTag, size, text, letterI);
+    const int x0 = origin.x();
+    const int y0 = origin.y();
+
+    QImage& picture = sharedPicture(size);
+    const QColor fill = opaque(labelColor);
+    {
+        QPainter p(&picture);
+        p.setClipRect(QRect(QPoint(0, 0), size));
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(QPoint(0, 0), size), fill);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setFont(font);
+
+        const int depth = F3DEffect->Depth();
+        if (depth > 0) {
+            const QPoint d = Tvyr3DEffect::Offset(F3DEffect->Orientation(), depth);
+            const TColor shadow = ColorToRGB(F3DEffect->ShadowedColor());
+            if (F3DEffect->Style() == vyrCool) {
+                drawCaption(p, x0 + d.x(), y0 + d.y(), shadow);
+            } else {
+                const int n = std::max(std::abs(d.x()), std::abs(d.y()));
+                for (int k = n; k >= 1; --k) {
+                    TColor c = shadow;
+                    if (F3DEffect->Style() == vyrFun) {
+                        auto mix = [&](int s, int b) { return s + (k - 1) * (b - s) / n; };
+                        c = rgbColor(mix(redOf(shadow), redOf(background)), mix(greenOf(shadow), greenOf(background)),
+                                     mix(blueOf(shadow), blueOf(background)));
+                    }
+                    drawCaption(p, x0 + sign(d.x()) * k, y0 + sign(d.y()) * k, c);
+                }
+            }
+        }
+
+        switch (FStyle) {
+        case vyrNormal:
+            if (!pictureMode) {
+                drawCaption(p, x0, y0, FFont.Color);
+            }
+            break;
+        case vyrRaised:
+            drawCaption(p, x0, y0, clBtnHighlight);
+            if (FFont.Size() > 11) {
+                drawCaption(p, x0 + 2, y0 + 2, clBtnShadow);
+            }
+            if (!pictureMode) {
+                drawCaption(p, x0 + 1, y0 + 1, FFont.Color);
+            }
+            break;
+        case vyrLowered: {
+            drawCaption(p, x0 + 2, y0 + 2, clBtnHighlight);
+            const bool systemColor = isSystemColor(labelColor);
+            const TColor own = ColorToRGB(labelColor);
+            // The letters sink into the parent's background from here on.
+            const_cast<TvyrLabel*>(this)->FParentColor = true;
+            if (!pictureMode) {
+                auto darker = [](int ch) { return ch - ch / 3; };
+                const TColor c =
+                    systemColor ? clBtnShadow : rgbColor(darker(redOf(own)), darker(greenOf(own)), darker(blueOf(own)));
+                drawCaption(p, x0 + 1, y0 + 1, c);
+            }
+            break;
+        }
+        case vyrOutLine:
+            if (trueType) {
+                p.save();
+                p.setRenderHint(QPainter::Antialiasing);
+                p.strokePath(captionPath(font, x0, y0), QPen(opaque(FFont.Color), FPenWidth));
+                p.restore();
+            } else {
+                drawCaption(p, x0, y0, FFont.Color);
+            }
+            break;
+        }
+
+        if (pictureMode) {
+            const int off = FStyle == vyrNormal ? 0 : 1;
+            p.save();
+            p.setClipPath(captionPath(font, x0 + off, y0 + off), Qt::IntersectClip);
+            p.drawTiledPixmap(QRect(QPoint(0, 0), size), FGlyph);
+            p.restore();
+        }
+    }
+
+    QImage out = picture.copy(QRect(QPoint(0, 0), size));
+    if (FTransparent) {
+        // The label's colour is the colour key: those pixels let the parent show through.
+        const QRgb key = fill.rgb();
+        out = out.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < out.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x) {
+                if ((line[x] | 0xFF000000u) == (key | 0xFF000000u)) {
+                    line[x] = 0;
+                }
+            }
+        }
+    }
+    QPainter wp(this);
+    wp.drawImage(0, 0, out);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// A label that draws its caption at any angle around its centre, with raised, lowered or
+// outlined letters, a 3-D shadow and letters filled with a tiled picture. The edge tab turns it by
+// 90 or 270 degrees at a vertical screen edge and tells it the edge through Tag.
+#include "platform/Color.h"
+#include "platform/Font.h"
+
+#include <QObject>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QFont;
+class QPainter;
+
+enum TvyrLabelStyle { vyrNormal, vyrRaised, vyrLowered, vyrOutLine };
+enum TvyrEffectStyle { vyrFun, vyrExtrude, vyrCool };
+enum TvyrOrientation { vyrLeft, vyrRight, vyrTop, vyrBottom, vyrLeftTop, vyrLeftBottom, vyrRightTop, vyrRightBottom };
+
+// The 3-D shadow of one label; every change repaints the label.
+class Tvyr3DEffect : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    TvyrEffectStyle Style() const { return FStyle; }
+    TvyrOrientation Orientation() const { return FOrientation; }
+    quint16 Depth() const { return FDepth; }
+    TColor ShadowedColor() const { return FShadowedColor; }
+    void SetStyle(TvyrEffectStyle v);
+    void SetOrientation(TvyrOrientation v);
+    void SetDepth(quint16 v);
+    void SetShadowedColor(TColor v);
+
+    // The shadow's offset for a depth and direction.
+    static QPoint Offset(TvyrOrientation o, int depth);
+
+Q_SIGNALS:
+    void Changed();
+
+private:
+    TvyrEffectStyle FStyle = vyrCool;
+    TvyrOrientation FOrientation = vyrRightBottom;
+    quint16 FDepth = 0;
+    TColor FShadowedColor = clGray;
+};
+
+class TvyrLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TvyrLabel(QWidget* parent = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& s);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& f);
+    // The background; with ParentColor on, the parent's background colour.
+    TColor Color() const;
+    void SetColor(TColor c);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool on);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool on);
+    // The screen edge the label stands at (0 left, 1 top, 2 right, 3 bottom); other values
+    // centre the text.
+    int Tag() const { return FTag; }
+    void SetTag(int t);
+
+    int Angle() const { return FAngle; }
+    // A non-zero angle with a font that cannot be turned is refused with the error beep and a
+    // message; angles outside 0..360 are ignored.
+    void SetAngle(int v);
+    TvyrLabelStyle Style() const { return FStyle; }
+    void SetStyle(TvyrLabelStyle v);
+    int PenWidth() const { return FPenWidth; }
+    void SetPenWidth(int v);
+    const QPixmap& Glyph() const { return FGlyph; }
+    void SetGlyph(const QPixmap& pm);
+    Tvyr3DEffect* Effect3D() const { return F3DEffect; }
+
+    // Where the caption's unturned top-left corner goes: centred on the label, then moved to
+    // the start of the edge the label stands at. text is the caption's size in the unturned
+    // font, letterI the size of the letter "i".
+    static QPoint TextOrigin(int angle, int tag, QSize label, QSize text, QSize letterI);
+    // Whether the font's outlines can be turned (a scalable outline font).
+    static bool IsTrueTypeFont(const QFont& f);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void drawCaption(QPainter& p, int x, int y, TColor c) const;
+    QPainterPath captionPath(const QFont& f, int x, int y) const;
+
+    QString FCaption;
+    TFont FFont;
+    TColor FColor = clBtnFace;
+    bool FParentColor = false;
+    bool FTransparent = false;
+    int FTag = 0;
+    TvyrLabelStyle FStyle = vyrNormal;
+    int FAngle = 0;
+    Tvyr3DEffect* F3DEffect;
+    QPixmap FGlyph;
+    int FPenWidth = 1;
+};

@@ -1,0 +1,196 @@
+// The X11 window service against real windows on a private display: another client creates
+// windows the way programs and window managers do, and the service must see them.
+#include "E2eHarness.h"
+
+#include "widgets/FindControl.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A second client on the display that owns the test windows.
+class Client {
+public:
+    explicit Client(const QByteArray& display) {
+        c = xcb_connect(display.constData(), nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    ~Client() { xcb_disconnect(c); }
+
+    xcb_window_t create(xcb_window_t parent, QRect g, quint32 eventMask = 0) {
+        const xcb_window_t w = xcb_generate_id(c);
+        const quint32 values[] = {eventMask};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, g.x(), g.y(), g.width(), g.height(), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+        return w;
+    }
+    void setClass(xcb_window_t w, QByteArray v) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, v.size(), v.data());
+    }
+    void setNetName(xcb_window_t w, const QString& name) {
+        const QByteArray v = name.toUtf8();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, v.size(),
+                            v.data());
+    }
+    void setName(xcb_window_t w, const QByteArray& v) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, v.size(), v.data());
+    }
+    void map(xcb_window_t w) { xcb_map_window(c, w); }
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    }
+    QList<xcb_atom_t> atoms(xcb_window_t w, const char* property) {
+        QList<xcb_atom_t> out;
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(property), XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (r) {
+            const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+                out.push_back(a[i]);
+            }
+        }
+        std::free(r);
+        return out;
+    }
+
+    xcb_connection_t* c;
+    xcb_window_t root;
+};
+
+class X11WindowServiceTest : public ::testing::Test {
+protected:
+    E2eHarness h;
+    std::unique_ptr<Client> client;
+    xcb_window_t shown = 0, hidden = 0, frame = 0, framed = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
+        client = std::make_unique<Client>(h.displayName());
+        // Stacking from the bottom: hidden, framed client in a class-less frame, shown.
+        hidden = client->create(client->root, {0, 0, 50, 50});
+        client->setClass(hidden, QByteArray("orvane\0TFRM_ORVANE\0", 19));
+        client->setName(hidden, "Orvane#B");
+
+        frame = client->create(client->root, {100, 100, 80, 80});
+        framed = client->create(frame, {5, 20, 70, 55});
+        client->setClass(framed, QByteArray("xterm\0XTerm\0", 12));
+        client->setNetName(framed, "端末 ターミナル");
+        client->map(framed);
+        client->map(frame);
+
+        shown = client->create(client->root, {200, 200, 60, 40}, XCB_EVENT_MASK_KEY_PRESS);
+        client->setClass(shown, QByteArray("orvane\0TFRM_ORVANE\0", 19));
+        client->setNetName(shown, "Orvane#A");
+        client->setName(shown, "ignored when _NET_WM_NAME is there");
+        client->map(shown);
+        client->sync();
+    }
+};
+
+TEST_F(X11WindowServiceTest, EnumeratesClientsTopDownHiddenAndFramedIncluded) {
+    QList<TopLevelWindowInfo> mine;
+    for (const auto& w : h.windows().topLevelWindows()) {
+        if (w.id == shown || w.id == hidden || w.id == framed) {
+            mine.push_back(w);
+        }
+    }
+    ASSERT_EQ(mine.size(), 3);
+    EXPECT_EQ(mine[0].id, shown);
+    EXPECT_EQ(mine[0].title, "Orvane#A");
+    EXPECT_EQ(mine[0].className, "TFRM_ORVANE");
+    EXPECT_TRUE(mine[0].visible);
+    EXPECT_EQ(mine[1].id, framed);
+    EXPECT_EQ(mine[1].title, "端末 ターミナル");
+    EXPECT_EQ(mine[1].className, "XTerm");
+    EXPECT_TRUE(mine[1].visible);
+    EXPECT_EQ(mine[2].id, hidden);
+    EXPECT_EQ(mine[2].title, "Orvane#B");
+    EXPECT_FALSE(mine[2].visible);
+}
+
+TEST_F(X11WindowServiceTest, FindControlFindsRealWindows) {
+    TFindControl fc(nullptr, &h.windows());
+    fc.setSearchFormClassName("TFRM_ORVANE");
+    ASSERT_TRUE(fc.Find());
+    EXPECT_EQ(fc.FindFormHandle(), shown);
+    ASSERT_TRUE(fc.FindNext());
+    EXPECT_EQ(fc.FindFormHandle(), hidden);
+    EXPECT_FALSE(fc.FindNext());
+    fc.setSearchFormClassName("");
+    fc.setSearchFormName("たーみなる");
+    fc.setSearchFormRegExp(true);
+    ASSERT_TRUE(fc.Find());
+    EXPECT_EQ(fc.FindFormHandle(), framed);
+}
+
+TEST_F(X11WindowServiceTest, ActivationWithoutAWindowManagerMovesTheInputFocus) {
+    X11WindowService& s = h.windows();
+    ASSERT_FALSE(s.hasWindowManager());
+    ASSERT_TRUE(s.activateWindow(framed));
+    EXPECT_EQ(s.activeWindow(), framed);
+    ASSERT_TRUE(s.activateWindow(shown));
+    EXPECT_EQ(s.activeWindow(), shown);
+    // An unmapped window cannot take the focus; the focus stays.
+    EXPECT_FALSE(s.activateWindow(hidden));
+    EXPECT_EQ(s.activeWindow(), shown);
+
+    // Keys pressed through XTest reach the focused window.
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    bool gotCtrlQ = false;
+    E2eHarness::waitUntil(
+        [&] {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(client->c)) {
+                if ((ev->response_type & 0x7f) == XCB_KEY_PRESS) {
+                    auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
+                    if (k->event == shown && (k->state & XCB_MOD_MASK_CONTROL)) {
+                        gotCtrlQ = true;
+                    }
+                }
+                std::free(ev);
+            }
+            return gotCtrlQ;
+        },
+        5000);
+    EXPECT_TRUE(gotCtrlQ);
+}
+
+TEST_F(X11WindowServiceTest, HintsForOurOwnWindows) {
+    X11WindowService& s = h.windows();
+    const xcb_window_t w = client->create(client->root, {0, 0, 10, 10});
+    client->sync();
+    s.setWindowClass(w, "orvane", "TFRM_ORVANE");
+    s.setDockType(w);
+    s.setSkipTaskbar(w);
+    s.setSkipTaskbar(w); // again before the next show: no duplicates
+    EXPECT_EQ(s.windowClass(w), "TFRM_ORVANE");
+    EXPECT_EQ(client->atoms(w, "_NET_WM_WINDOW_TYPE"), QList<xcb_atom_t>{client->atom("_NET_WM_WINDOW_TYPE_DOCK")});
+    EXPECT_EQ(client->atoms(w, "_NET_WM_STATE"), (QList<xcb_atom_t>{client->atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                                                    client->atom("_NET_WM_STATE_SKIP_PAGER")}));
+}
+
+TEST_F(X11WindowServiceTest, StackingRequests) {
+    X11WindowService& s = h.windows();
+    s.raiseWindow(hidden); // unmapped windows are stacked too
+    auto order = [&] {
+        QList<WindowId> ids;
+        for (const auto& w : s.topLevelWindows()) {
+            if (w.id == shown || w.id == hidden || w.id == framed) {
+                ids.push_back(w.id);
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(order(), (QList<WindowId>{hidden, shown, framed}));
+    s.stackBelow(frame, hidden);
+    EXPECT_EQ(order(), (QList<WindowId>{hidden, framed, shown}));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+// End-to-end test support: a private Xvfb display, the built program copied into a temporary
+// folder and started there, its windows found over X11, the real pointer and keyboard driven
+// through XTest, screenshots saved under the build folder. Everything started is stopped by
+// stop() or the destructor.
+#include "platform/x11/X11WindowService.h"
+
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Key symbols for pressKey.
+namespace E2eKey {
+inline constexpr quint32 Left = 0xff51;
+inline constexpr quint32 Up = 0xff52;
+inline constexpr quint32 Right = 0xff53;
+inline constexpr quint32 Down = 0xff54;
+inline constexpr quint32 Escape = 0xff1b;
+inline constexpr quint32 Return = 0xff0d;
+inline constexpr quint32 ShiftL = 0xffe1;
+inline constexpr quint32 ControlL = 0xffe3;
+inline constexpr quint32 AltL = 0xffe9;
+// Letters and printable ASCII are their own key symbols ('q' is 0x71).
+} // namespace E2eKey
+
+class E2eHarness {
+public:
+    struct DisplayOptions {
+        QSize screen{1280, 1024};
+        // Split the screen into two RandR monitors side by side, each half as wide.
+        bool twoMonitors = false;
+    };
+
+    E2eHarness();
+    ~E2eHarness();
+    E2eHarness(const E2eHarness&) = delete;
+    E2eHarness& operator=(const E2eHarness&) = delete;
+
+    // Starts Xvfb on a free display and connects to it. False (with lastError()) on failure.
+    bool startDisplay(const DisplayOptions& options);
+    bool startDisplay() { return startDisplay(DisplayOptions{}); }
+    QByteArray displayName() const { return m_display; }
+    // The monitors RandR reports, in its order.
+    QList<QRect> monitors() const;
+
+    // Copies the built program (ORVANE_BIN_DIR/<binary>) into a fresh folder; returns its path.
+    QString installProgram(const QString& binary = QStringLiteral("orvane"));
+    QString programFolder() const;
+    // The environment the program runs in: the display, the xcb platform, a private HOME and
+    // XDG folders inside the temporary folder.
+    QProcessEnvironment programEnvironment() const;
+
+    // Starts the installed program; returns its index (for stopProgram), or -1.
+    int startProgram(const QProcessEnvironment& extra = {}, const QStringList& args = {});
+    QProcess* program(int index) const;
+    // A graceful stop (SIGTERM), then a kill after timeoutMs. True when it ended by itself.
+    bool stopProgram(int index, int timeoutMs = 5000);
+
+    // The service that enumerates this display's windows.
+    X11WindowService& windows() { return *m_windows; }
+    // Polls the top-level windows until one satisfies match.
+    std::optional<TopLevelWindowInfo> waitForWindow(const std::function<bool(const TopLevelWindowInfo&)>& match,
+                                                    int timeoutMs = 10000);
+    std::optional<TopLevelWindowInfo> waitForTitle(const QString& title, int timeoutMs = 10000);
+    std::optional<TopLevelWindowInfo> waitForClass(const QString& className, int timeoutMs = 10000);
+
+    // The window's rectangle in root coordinates; empty when it does not exist.
+    QRect geometry(WindowId w);
+    // Polls the geometry until check accepts it; returns the last geometry read.
+    QRect waitForGeometry(WindowId w, const std::function<bool(const QRect&)>& check, int timeoutMs = 10000);
+    // Polls until check() holds.
+    static bool waitUntil(const std::function<bool()>& check, int timeoutMs = 10000);
+
+    // Real input through XTest.
+    void movePointer(QPoint p);
+    QPoint pointer();
+    void click(QPoint p, int button = 1);
+    void pressButton(int button);
+    void releaseButton(int button);
+    // Presses the modifiers, taps the key, releases the modifiers (reverse order).
+    bool pressKey(quint32 keysym, const QList<quint32>& modifiers = {});
+
+    // Saves a screenshot of the whole screen as <build>/e2e-artifacts/<name>.png; returns the
+    // path, empty on failure.
+    QString screenshot(const QString& name);
+    static QString artifactDir();
+
+    QString lastError() const { return m_error; }
+    // Stops the programs, disconnects and ends Xvfb.
+    void stop();
+
+private:
+    quint8 keycodeFor(quint32 keysym);
+    void flush();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_xvfb;
+    QByteArray m_display;
+    std::unique_ptr<X11WindowService> m_windows;
+    QString m_programPath;
+    QList<QProcess*> m_programs;
+    QString m_error;
+};

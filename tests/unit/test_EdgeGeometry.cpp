@@ -1,0 +1,311 @@
+#include "edge/EdgeGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const EdgeRect kMonitor{0, 0, 1280, 1024};
+
+DockParams params(TSCBarEdge edge, bool fullEdge = false) {
+    DockParams p;
+    p.edge = edge;
+    p.fullEdge = fullEdge;
+    p.monitor = kMonitor;
+    p.window = {0, 100, 290, 466};
+    return p;
+}
+
+TEST(DockedSize, LeftEdgeSixMonthsIs166WideAndSnapsTo170) {
+    DockParams p = params(abeLeft);
+    EXPECT_EQ(DockedWidth(p), 7 * 22 + 12);
+    EXPECT_EQ(DockedHeight(p), 12 + 34 + 7 * 14 * 6 + 12);
+    p.window.width = DockedWidth(p);
+    const CellSnap s = SnapCellsToWindow(p);
+    EXPECT_EQ(s.cellWidth, 22);
+    EXPECT_EQ(s.cellHeight, 14);
+    EXPECT_EQ(s.window.width, 170);
+    EXPECT_EQ(s.window.left, 0);
+}
+
+TEST(DockedSize, InnerGripDraggedTo250GivesCells34x21AndWidth254) {
+    DockParams p = params(abeLeft);
+    p.window.width = 250;
+    const CellSnap s = SnapCellsToWindow(p);
+    EXPECT_EQ(s.cellWidth, 34);
+    EXPECT_EQ(s.cellHeight, 21);
+    EXPECT_EQ(s.window.width, 254);
+}
+
+TEST(DockedSize, RightEdgeSnapKeepsDockedPositionSoTheOuterGripLiesBeyondTheMonitor) {
+    DockParams p = params(abeRight);
+    p.window.width = 250;
+    const CellSnap s = SnapCellsToWindow(p);
+    EXPECT_EQ(s.window.left, 1280 - (7 * 34 + 12));
+    EXPECT_EQ(s.window.right(), 1280 + 4);
+}
+
+TEST(DockedSize, TopEdgeSnapsCellHeightAndDerivesWidth) {
+    DockParams p = params(abeTop);
+    // h 12 + bar 17 + status 13 + grips 8 + 12 = 62, so 62 + 7 * 20 is exactly 20 px cells.
+    p.window.height = 62 + 140 + 3;
+    const CellSnap s = SnapCellsToWindow(p);
+    EXPECT_EQ(s.cellHeight, 20);
+    EXPECT_EQ(s.cellWidth, 31);
+    EXPECT_EQ(s.window.height, 12 + 34 + 140 + 8 + 12);
+    EXPECT_EQ(s.window.top, 0);
+}
+
+TEST(MonthArrangement, LeftEdgeStacksFramesInOneColumn) {
+    DockParams p = params(abeLeft);
+    const QSize frame(MonthFrameWidth(22), MonthFrameHeight(14, 12));
+    EXPECT_EQ(frame, QSize(158, 118));
+    const MonthArrangement a = ArrangeMonths(p, frame);
+    ASSERT_EQ(a.framePositions.size(), 6);
+    EXPECT_EQ(a.framePositions[5], QPoint(0, 5 * 118));
+    EXPECT_EQ(a.window.height, 6 * 118 + 34 + 4);
+}
+
+TEST(MonthArrangement, TopEdgePutsFramesInOneRowTenApart) {
+    DockParams p = params(abeTop);
+    const MonthArrangement a = ArrangeMonths(p, QSize(158, 118));
+    EXPECT_EQ(a.framePositions[1], QPoint(168, 0));
+    EXPECT_EQ(a.window.width, 6 * (158 + 10) + 4 - 6);
+}
+
+TEST(MonthArrangement, FullEdgeKeepsTheWindowLength) {
+    DockParams p = params(abeLeft, true);
+    const MonthArrangement a = ArrangeMonths(p, QSize(158, 118));
+    EXPECT_EQ(a.window.height, p.window.height);
+}
+
+struct LayoutCase {
+    const char* name;
+    TSCBarEdge edge;
+    bool fullEdge;
+    bool startPos;
+    EdgeRect window;   // before
+    EdgeRect expected; // after
+    bool gripL, gripR, gripT, gripB;
+};
+
+class EdgeLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(EdgeLayoutTest, PutsTheWindowOnItsEdge) {
+    const LayoutCase& c = GetParam();
+    DockParams p = params(c.edge, c.fullEdge);
+    p.window = c.window;
+    const EdgeLayout l = ApplyEdgeLayoutGeometry(p, c.startPos);
+    EXPECT_EQ(l.window, c.expected);
+    EXPECT_EQ(l.gripLeft, c.gripL);
+    EXPECT_EQ(l.gripRight, c.gripR);
+    EXPECT_EQ(l.gripTop, c.gripT);
+    EXPECT_EQ(l.gripBottom, c.gripB);
+    EXPECT_EQ(l.startPosEnabled, c.fullEdge);
+    EXPECT_EQ(l.statusCentred, IsVerticalEdge(c.edge));
+}
+
+// Vertical height 12 + 34 + 588 + 12 = 646; horizontal height 12 + 17 + 13 + 98 + 8 + 12 = 160;
+// horizontal width 7 * 22 * 6 + 8 = 932.
+INSTANTIATE_TEST_SUITE_P(
+    Edges, EdgeLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Left", abeLeft, false, false, {50, 100, 10, 10}, {0, 100, 166, 646}, false, true, false, false},
+        LayoutCase{"Right", abeRight, false, false, {0, 100, 10, 10}, {1114, 100, 166, 646}, true, false, false, false},
+        LayoutCase{"Top", abeTop, false, false, {300, 50, 10, 10}, {300, 0, 932, 160}, false, false, false, true},
+        LayoutCase{
+            "Bottom", abeBottom, false, false, {300, 0, 10, 10}, {300, 864, 932, 160}, false, false, true, false},
+        LayoutCase{
+            "LeftFullEdge", abeLeft, true, false, {0, 300, 10, 10}, {0, 0, 166, 1024}, false, true, false, false},
+        LayoutCase{"LeftFullEdgeStartPos",
+                   abeLeft,
+                   true,
+                   true,
+                   {0, 300, 10, 10},
+                   {0, 1, 166, 1023},
+                   false,
+                   true,
+                   false,
+                   false},
+        LayoutCase{"TopFullEdge", abeTop, true, false, {300, 0, 10, 10}, {0, 0, 1280, 160}, false, false, false, true},
+        // Stored offsets outside the monitor are brought back onto it.
+        LayoutCase{"NegativeOffsetWraps",
+                   abeLeft,
+                   false,
+                   false,
+                   {0, -24, 10, 10},
+                   {0, 1000, 166, 646},
+                   false,
+                   true,
+                   false,
+                   false},
+        LayoutCase{"FarOffsetFallsToStart",
+                   abeLeft,
+                   false,
+                   false,
+                   {0, 5000, 10, 10},
+                   {0, 0, 166, 646},
+                   false,
+                   true,
+                   false,
+                   false}),
+    [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+
+TEST(WrapAlongEdge, WrapsOnceThenFallsBackToStart) {
+    EXPECT_EQ(WrapAlongEdge(500, 0, 1024), 500);
+    EXPECT_EQ(WrapAlongEdge(1024, 0, 1024), 1024); // both ends belong to the span
+    EXPECT_EQ(WrapAlongEdge(1100, 0, 1024), 76);
+    EXPECT_EQ(WrapAlongEdge(-100, 0, 1024), 924);
+    EXPECT_EQ(WrapAlongEdge(-2000, 0, 1024), 0);
+    // On a second monitor the span's end is added, which overshoots: the start is used.
+    EXPECT_EQ(WrapAlongEdge(1000, 1024, 2048), 1024);
+}
+
+TEST(HeldPosition, StaysOnTheEdgeAndInsideTheMonitor) {
+    DockParams p = params(abeLeft);
+    p.window = {0, 0, 170, 746};
+    EXPECT_EQ(ClampHeldPosition(p, {40, -30}), QPoint(0, 0));
+    EXPECT_EQ(ClampHeldPosition(p, {-100, 200}), QPoint(0, 200));
+    EXPECT_EQ(ClampHeldPosition(p, {0, 500}), QPoint(0, 1024 - 746));
+    p.edge = abeBottom;
+    p.window = {0, 0, 1006, 160};
+    EXPECT_EQ(ClampHeldPosition(p, {400, 0}), QPoint(1280 - 1006, 1024 - 160));
+    EXPECT_EQ(ClampHeldPosition(p, {-5, 0}), QPoint(0, 1024 - 160));
+}
+
+TEST(Tab, AttachesToTheInnerSide) {
+    const EdgeRect window{0, 100, 170, 746};
+    const EdgeRect tab{500, 300, 13, 60};
+    EXPECT_EQ(AttachTabPosition(abeLeft, window, tab), QPoint(170, 300));
+    EXPECT_EQ(AttachTabPosition(abeRight, window, tab), QPoint(-13, 300));
+    EXPECT_EQ(AttachTabPosition(abeTop, window, tab), QPoint(500, 846));
+    EXPECT_EQ(AttachTabPosition(abeBottom, window, tab), QPoint(500, 40));
+    EXPECT_EQ(AttachTabPosition(abeUnknown, window, tab), QPoint(500, 300));
+}
+
+TEST(Tab, ClampsToTheWindowExtent) {
+    const EdgeRect window{0, 100, 170, 746};
+    EXPECT_EQ(ClampTabToWindow(abeLeft, window, {170, 20, 13, 60}), QPoint(170, 100));
+    EXPECT_EQ(ClampTabToWindow(abeLeft, window, {170, 900, 13, 60}), QPoint(170, 100 + 746 - 60));
+    EXPECT_EQ(ClampTabToWindow(abeLeft, window, {170, 400, 13, 60}), QPoint(170, 400));
+    const EdgeRect top{200, 0, 1006, 160};
+    EXPECT_EQ(ClampTabToWindow(abeTop, top, {1300, 160, 90, 13}), QPoint(200 + 1006 - 90, 160));
+    // A drag never moves the tab across the edge.
+    EXPECT_EQ(ClampTabDrag(abeLeft, window, {170, 400, 13, 60}, {300, 10}), QPoint(170, 100));
+    EXPECT_EQ(ClampTabDrag(abeTop, top, {400, 160, 90, 13}, {500, 999}), QPoint(500, 160));
+}
+
+TEST(Tab, NewEdgeAttachesAndBringsTheTabOntoTheMonitor) {
+    const EdgeRect window{0, 864, 1006, 160};
+    // From left to bottom: the tab's old top (300) becomes its left, on the monitor: kept.
+    EXPECT_EQ(PlaceTabForNewEdge(abeBottom, window, {170, 300, 90, 13}, kMonitor), QPoint(170, 851));
+    // A left beyond the monitor is taken relative to the window.
+    EXPECT_EQ(PlaceTabForNewEdge(abeBottom, {100, 864, 1006, 160}, {1500, 0, 90, 13}, kMonitor), QPoint(100, 851));
+}
+
+struct SlideCase {
+    const char* name;
+    TSCBarEdge edge;
+    bool opening;
+    int slideTime;
+    bool tabOnly;
+    QList<int> frames;
+    int finalPosition;
+    int delay;
+};
+
+class SlideTest : public ::testing::TestWithParam<SlideCase> {};
+
+TEST_P(SlideTest, Plans) {
+    const SlideCase& c = GetParam();
+    // Docked at 0 on the left/top, at 1110 on the right; the window is 170 across.
+    const int docked = (c.edge == abeRight) ? 1110 : 0;
+    const SlidePlan plan = PlanSlide(c.edge, c.opening, docked, 170, c.slideTime, c.tabOnly);
+    EXPECT_EQ(plan.frames, c.frames);
+    EXPECT_EQ(plan.finalPosition, c.finalPosition);
+    EXPECT_EQ(plan.frameDelayMs, c.delay);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slides, SlideTest,
+    ::testing::Values(
+        // 120 ms: seven frames 17 ms apart; 170 * i div 7.
+        SlideCase{"OpenLeft", abeLeft, true, 120, false, {-170, -146, -122, -98, -73, -49, -25}, 0, 17},
+        SlideCase{"CloseLeftLeavesSliver", abeLeft, false, 120, false, {0, -24, -48, -72, -97, -121, -145}, -168, 17},
+        SlideCase{"CloseLeftTabOnly", abeLeft, false, 120, true, {0, -24, -48, -72, -97, -121, -145}, -170, 17},
+        SlideCase{"OpenRight", abeRight, true, 120, false, {1280, 1256, 1232, 1208, 1183, 1159, 1135}, 1110, 17},
+        SlideCase{"CloseRight", abeRight, false, 120, false, {1110, 1134, 1158, 1182, 1207, 1231, 1255}, 1278, 17},
+        SlideCase{"SixteenMsJumps", abeLeft, true, 16, false, {}, 0, 0},
+        SlideCase{"ZeroJumpsClosed", abeLeft, false, 0, false, {}, -168, 0},
+        SlideCase{"FiftyMsTwoFrames", abeTop, true, 50, false, {-170, -85}, 0, 25}),
+    [](const ::testing::TestParamInfo<SlideCase>& i) { return std::string(i.param.name); });
+
+TEST(PointerAtCalendar, MarginOfFifteenOnlyWhileOutByMouse) {
+    const EdgeRect window{0, 100, 170, 746};
+    const EdgeRect tab{170, 300, 13, 60};
+    // 10 px right of the window (below the tab) keeps it out; 20 px lets it go.
+    EXPECT_TRUE(PointerAtCalendar({179, 700}, window, tab, true, true));
+    EXPECT_FALSE(PointerAtCalendar({189, 700}, window, tab, true, true));
+    EXPECT_FALSE(PointerAtCalendar({179, 700}, window, tab, true, false));
+    // The tab counts only while shown.
+    EXPECT_TRUE(PointerAtCalendar({190, 330}, window, tab, true, true));
+    EXPECT_FALSE(PointerAtCalendar({200, 330}, window, tab, false, true));
+    // On the 2 px sliver of a hidden window.
+    EXPECT_TRUE(PointerAtCalendar({1, 400}, {-168, 100, 170, 746}, tab, true, false));
+}
+
+struct AutoHideCase {
+    const char* name;
+    TSCBarEdge edge;
+    QList<EdgeRect> monitors;
+    int selected;
+    EdgeRect window;
+    bool available;
+};
+
+class AutoHideTest : public ::testing::TestWithParam<AutoHideCase> {};
+
+TEST_P(AutoHideTest, DisabledWhereAMonitorAdjoinsTheEdge) {
+    const AutoHideCase& c = GetParam();
+    EXPECT_EQ(AutoHideAvailable(c.edge, c.monitors, c.selected, c.window), c.available);
+}
+
+const EdgeRect kLeftMon{0, 0, 1280, 1024};
+const EdgeRect kRightMon{1280, 0, 1280, 1024};
+const EdgeRect kLowerRightMon{1280, 600, 1280, 1024};
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, AutoHideTest,
+    ::testing::Values(
+        AutoHideCase{"SingleMonitor", abeLeft, {kLeftMon}, 0, {0, 0, 170, 746}, true},
+        AutoHideCase{"LeftEdgeOfRightMonitor", abeLeft, {kLeftMon, kRightMon}, 1, {1280, 0, 170, 746}, false},
+        AutoHideCase{"LeftEdgeOfLeftMonitor", abeLeft, {kLeftMon, kRightMon}, 0, {0, 0, 170, 746}, true},
+        AutoHideCase{"RightEdgeOfLeftMonitor", abeRight, {kLeftMon, kRightMon}, 0, {1110, 0, 170, 746}, false},
+        AutoHideCase{"RightEdgeAboveTheNeighbour", abeRight, {kLeftMon, kLowerRightMon}, 0, {1110, 0, 170, 500}, true},
+        AutoHideCase{
+            "RightEdgeTouchingTheNeighbour", abeRight, {kLeftMon, kLowerRightMon}, 0, {1110, 0, 170, 600}, false},
+        AutoHideCase{"TopEdgeBelowAMonitor", abeTop, {{0, -768, 1024, 768}, kLeftMon}, 1, {0, 0, 1006, 160}, false},
+        AutoHideCase{
+            "BottomEdgeAboveAMonitor", abeBottom, {kLeftMon, {200, 1024, 800, 600}}, 0, {0, 864, 1006, 160}, false}),
+    [](const ::testing::TestParamInfo<AutoHideCase>& i) { return std::string(i.param.name); });
+
+TEST(Monitors, StoredNumberFallsBackToTheWindowsMonitor) {
+    EXPECT_EQ(EffectiveMonitorNumber(2, 0, 2), 2);
+    EXPECT_EQ(EffectiveMonitorNumber(3, 1, 2), 2);
+    EXPECT_EQ(EffectiveMonitorNumber(0, 1, 2), 2);
+    EXPECT_EQ(NearestMonitor({kLeftMon, kRightMon}, {1300, 5}), 1);
+    EXPECT_EQ(NearestMonitor({kLeftMon, kRightMon}, {-50, 5}), 0);
+    EXPECT_EQ(NearestMonitor({kLeftMon, kLowerRightMon}, {1500, 1100}), 1);
+    EXPECT_EQ(NearestMonitor({}, {0, 0}), -1);
+}
+
+TEST(Grips, MoveOneBorderAndRespectTheMinimum) {
+    const EdgeRect start{1110, 100, 170, 746};
+    const QSize min(157, 142);
+    EXPECT_EQ(GripResize(GripLeft, start, {1110, 400}, {1030, 420}, min), (EdgeRect{1030, 100, 250, 746}));
+    EXPECT_EQ(GripResize(GripLeft, start, {1110, 400}, {1200, 400}, min), (EdgeRect{1123, 100, 157, 746}));
+    EXPECT_EQ(GripResize(GripRight, {0, 100, 170, 746}, {170, 0}, {250, 0}, min), (EdgeRect{0, 100, 250, 746}));
+    EXPECT_EQ(GripResize(GripBottom, {0, 0, 1006, 160}, {0, 160}, {0, 200}, min), (EdgeRect{0, 0, 1006, 200}));
+    EXPECT_EQ(GripResize(GripTop, {0, 864, 1006, 160}, {0, 864}, {0, 900}, min), (EdgeRect{0, 882, 1006, 142}));
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+// The INI file service: reading rules, encodings kept on write, exact bytes of untouched lines,
+// refused writes, the cache, and bad input.
+#include "platform/PrivateProfile.h"
+
+#include "ini_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unicode/ucnv.h>
+
+#include <random>
+
+using namespace initest;
+namespace PP = PrivateProfile;
+
+namespace {
+
+// --- Encodings ------------------------------------------------------------------------------
+
+struct EncodingCase {
+    const char* file;
+    PP::Encoding encoding;
+};
+
+class SettingsFixture : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(SettingsFixture, ReadsTheSameValuesInEveryEncoding) {
+    QTemporaryDir dir;
+    const QString f = copyFixture(dir, GetParam().file);
+    EXPECT_EQ(PP::fileEncoding(f), GetParam().encoding);
+    EXPECT_EQ(PP::readString(f, "Orvane", "Months", ""), "3");
+    EXPECT_EQ(PP::readString(f, "Orvane", "Title", ""), QString::fromUtf8("表示 ～ ソフト"));
+    EXPECT_EQ(PP::readString(f, "orvane", "SPACED", ""), "padded value");
+    EXPECT_EQ(PP::readString(f, "Orvane", "Quoted", ""), "single");
+    EXPECT_EQ(PP::readString(f, "記念日", "メモ.1", ""), " indented");
+    EXPECT_EQ(PP::readString(f, "記念日", "マーク", ""), "△");
+    EXPECT_EQ(PP::readString(f, "記念日", "Missing", "dflt  "), "dflt");
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"Orvane", "記念日", "Tail"}));
+    EXPECT_EQ(PP::sectionKeys(f, "記念日"), (QStringList{"メモ.Count", "メモ.0", "メモ.1", "マーク", "マーク色"}));
+}
+
+TEST_P(SettingsFixture, AnUnchangedWriteLeavesEveryByte) {
+    QTemporaryDir dir;
+    const QString f = copyFixture(dir, GetParam().file);
+    const QByteArray before = readBytes(f);
+    ASSERT_TRUE(PP::writeString(f, "Tail", "Last", "changed"));
+    EXPECT_NE(readBytes(f), before);
+    ASSERT_TRUE(PP::writeString(f, "Tail", "Last", "end"));
+    EXPECT_EQ(readBytes(f), before);
+    EXPECT_EQ(PP::fileEncoding(f), GetParam().encoding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SettingsFixture,
+                         ::testing::Values(EncodingCase{"settings-utf16.ini", PP::Encoding::Utf16LE},
+                                           EncodingCase{"settings-cp932.ini", PP::Encoding::Cp932},
+                                           EncodingCase{"settings-utf8bom.ini", PP::Encoding::Utf8Bom},
+                                           EncodingCase{"settings-utf8.ini", PP::Encoding::Utf8}),
+                         [](const auto& info) {
+                             QString n = QFileInfo(info.param.file).baseName();
+                             return n.remove(u'-').toStdString();
+                         });
+
+struct AddCase {
+    const char* source;
+    const char* key;
+    const char* value;
+    const char* expected;
+};
+
+class AddKey : public ::testing::TestWithParam<AddCase> {};
+
+// A new key lands after the last entry of its section, in the file's own encoding when it can
+// hold the text, and the whole file turns UTF-16LE when it cannot (no character is lost).
+TEST_P(AddKey, ProducesTheExpectedBytes) {
+    const auto& c = GetParam();
+    QTemporaryDir dir;
+    const QString f = copyFixture(dir, c.source);
+    ASSERT_TRUE(PP::writeString(f, "記念日", QString::fromUtf8(c.key), QString::fromUtf8(c.value)));
+    EXPECT_EQ(readBytes(f), readBytes(fixture(c.expected)));
+    EXPECT_EQ(PP::readString(f, "記念日", QString::fromUtf8(c.key), ""), QString::fromUtf8(c.value));
+    EXPECT_EQ(PP::readString(f, "Orvane", "Title", ""), QString::fromUtf8("表示 ～ ソフト"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AddKey,
+                         ::testing::Values(AddCase{"settings-cp932.ini", "追加", "～表示", "settings-cp932-added.ini"},
+                                           AddCase{"settings-utf16.ini", "追加", "～表示", "settings-utf16-added.ini"},
+                                           AddCase{"settings-cp932.ini", "絵文字", "😀¥",
+                                                   "settings-cp932-converted.ini"}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(PrivateProfileEncoding, Cp932UsesMicrosoftsMapping) {
+    // 0x8160 is the wave dash of Japanese Windows (U+FF5E), 0x815F the full-width backslash, and
+    // 0x5C the ASCII backslash; the tests pin the ICU converter that gives these.
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter* c = ucnv_open("ibm-943_P15A-2003", &e);
+    ASSERT_TRUE(U_SUCCESS(e));
+    UChar out[4];
+    EXPECT_EQ(ucnv_toUChars(c, out, 4, "\x81\x60", 2, &e), 1);
+    EXPECT_EQ(out[0], 0xFF5E);
+    ucnv_toUChars(c, out, 4, "\x81\x5F\x5C", 3, &e);
+    EXPECT_EQ(out[0], 0xFF3C);
+    EXPECT_EQ(out[1], 0x005C);
+    ucnv_close(c);
+
+    QTemporaryDir dir;
+    const QString f = dir.filePath("wave.ini");
+    ASSERT_TRUE(writeBytes(f, QByteArray("[S]\r\nK=\x81\x60\x81\x5F\\\r\n")));
+    EXPECT_EQ(PP::readString(f, "S", "K", ""), QString::fromUtf16(u"\uFF5E\uFF3C\\"));
+    ASSERT_TRUE(PP::writeString(f, "S", "K2", QString::fromUtf16(u"\uFF5E")));
+    EXPECT_EQ(readBytes(f), QByteArray("[S]\r\nK=\x81\x60\x81\x5F\\\r\nK2=\x81\x60\r\n"));
+}
+
+TEST(PrivateProfileEncoding, NewAndEmptyFilesAreUtf16WithMark) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("new.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "K", "v"));
+    EXPECT_EQ(readBytes(f), utf16File("[S]\r\nK=v\r\n"));
+    const QString empty = dir.filePath("empty.ini");
+    ASSERT_TRUE(writeBytes(empty, QByteArray()));
+    ASSERT_TRUE(PP::writeString(empty, "S", "K", "v"));
+    EXPECT_EQ(readBytes(empty), utf16File("[S]\r\nK=v\r\n"));
+}
+
+TEST(PrivateProfileEncoding, UndecodableBytesOfUntouchedLinesSurviveAWrite) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("bad.ini");
+    const QByteArray bad("[S]\r\nBroken=\x81\xFF\x85\r\nLF=only\n");
+    ASSERT_TRUE(writeBytes(f, bad));
+    ASSERT_TRUE(PP::writeString(f, "S", "New", "x"));
+    EXPECT_EQ(readBytes(f), bad + QByteArray("New=x\r\n"));
+}
+
+// --- Reading rules --------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* expected; // nullptr: the default "<d>"
+};
+
+class ReadRules : public ::testing::TestWithParam<ReadCase> {
+protected:
+    static inline const QString text = QStringLiteral("top=before any section\r\n"
+                                                      "[Main]\r\n"
+                                                      "  Key = value  \r\n"
+                                                      "dq=\"  quoted  \"\r\n"
+                                                      "sq='it'\r\n"
+                                                      "mixed=\"a'\r\n"
+                                                      "one=\"\r\n"
+                                                      "twice=\"\"x\"\"\r\n"
+                                                      "empty=\r\n"
+                                                      "bare\r\n"
+                                                      "eq=a=b\r\n"
+                                                      "; comment=hidden\r\n"
+                                                      "dup=first\r\n"
+                                                      "dup=second\r\n"
+                                                      "[ Spaced ]\r\n"
+                                                      "k=spaced section\r\n"
+                                                      "[main]\r\n"
+                                                      "dup=third\r\n"
+                                                      "later=from the second occurrence\r\n"
+                                                      "[Unclosed\r\n"
+                                                      "k=unclosed\r\n"
+                                                      "[ＡＢＣ]\r\n"
+                                                      "ｘ=full width\r\n");
+};
+
+TEST_P(ReadRules, Reads) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("r.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File(text)));
+    const auto& c = GetParam();
+    const QString got = PP::readString(f, QString::fromUtf8(c.section), QString::fromUtf8(c.key), "<d>");
+    EXPECT_EQ(got, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<d>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadRules,
+    ::testing::Values(
+        ReadCase{"BlanksAroundKeyAndValue", "Main", "key", "value"},
+        ReadCase{"CaseInsensitive", "MAIN", "KEY", "value"},
+        ReadCase{"DoubleQuotesKeepInnerBlanks", "Main", "dq", "  quoted  "},
+        ReadCase{"SingleQuotes", "Main", "sq", "it"}, ReadCase{"MismatchedQuotes", "Main", "mixed", "\"a'"},
+        ReadCase{"LoneQuote", "Main", "one", "\""}, ReadCase{"OnePairOnly", "Main", "twice", "\"x\""},
+        ReadCase{"EmptyValue", "Main", "empty", ""}, ReadCase{"KeyWithoutEquals", "Main", "bare", ""},
+        ReadCase{"SecondEqualsIsText", "Main", "eq", "a=b"}, ReadCase{"CommentNotAKey", "Main", "; comment", nullptr},
+        ReadCase{"FirstDuplicateWins", "Main", "dup", "first"},
+        ReadCase{"DuplicateSectionsJoin", "main", "later", "from the second occurrence"},
+        ReadCase{"SectionNameTrimmed", "Spaced", "k", "spaced section"},
+        ReadCase{"UnclosedSectionLine", "Unclosed", "k", "unclosed"},
+        ReadCase{"FullWidthCaseFolding", "ａｂｃ", "Ｘ", "full width"},
+        ReadCase{"NothingAboveFirstSection", "", "top", nullptr}, ReadCase{"MissingSection", "None", "k", nullptr},
+        ReadCase{"MissingKey", "Main", "none", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrivateProfileRead, ListsKeysAndValuesOnceInFileOrder) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("l.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[A]\r\nx=1\r\n;c\r\nY=\"2\"\r\nX=dup\r\n[B]\r\nz=3\r\n[a]\r\nw=4\r\n")));
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"A", "B"}));
+    EXPECT_EQ(PP::sectionKeys(f, "a"), (QStringList{"x", "Y", "w"}));
+    const auto values = PP::sectionValues(f, "A");
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[1], (QPair<QString, QString>{"Y", "2"}));
+    EXPECT_TRUE(PP::keyExists(f, "A", "W"));
+    EXPECT_FALSE(PP::keyExists(f, "B", "w"));
+    EXPECT_TRUE(PP::sectionKeys(dir.filePath("none.ini"), "A").isEmpty());
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+TEST(PrivateProfileWrite, EditsInPlaceAppendsAndRemoves) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("w.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[A]\r\nk=1\r\nK=dup\r\n\r\n[B]\r\nb=2\r\n[a]\r\nk=3\r\nz=4\r\n")));
+    ASSERT_TRUE(PP::writeString(f, "a", "K", "new"));   // first occurrence, spelling kept
+    ASSERT_TRUE(PP::writeString(f, "A", "added", "5")); // end of the first occurrence
+    ASSERT_TRUE(PP::writeString(f, "C", "c", "6"));     // new section at the end
+    EXPECT_EQ(utf16Text(f),
+              "[A]\r\nk=new\r\nK=dup\r\nadded=5\r\n\r\n[B]\r\nb=2\r\n[a]\r\nk=3\r\nz=4\r\n[C]\r\nc=6\r\n");
+    ASSERT_TRUE(PP::deleteKey(f, "A", "k")); // every occurrence: no older value comes back
+    EXPECT_EQ(PP::readString(f, "A", "k", "gone"), "gone");
+    ASSERT_TRUE(PP::eraseSection(f, "a"));
+    EXPECT_EQ(utf16Text(f), "[B]\r\nb=2\r\n[C]\r\nc=6\r\n");
+    const QByteArray before = readBytes(f);
+    EXPECT_TRUE(PP::deleteKey(f, "B", "none"));
+    EXPECT_TRUE(PP::deleteKey(f, "None", "x"));
+    EXPECT_TRUE(PP::eraseSection(f, "None"));
+    EXPECT_TRUE(PP::deleteKey(dir.filePath("missing.ini"), "S", "k"));
+    EXPECT_EQ(readBytes(f), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.ini")));
+}
+
+TEST(PrivateProfileWrite, AddsLineEndToALastLineWithoutOne) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("noeol.ini");
+    ASSERT_TRUE(writeBytes(f, QByteArray("[S]\nk=v")));
+    ASSERT_TRUE(PP::writeString(f, "S", "n", "w"));
+    EXPECT_EQ(readBytes(f), QByteArray("[S]\nk=v\r\nn=w\r\n"));
+}
+
+TEST(PrivateProfileWrite, RefusesLineBreaksThatWouldSplitTheLine) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("lb.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "k", "v"));
+    const QByteArray before = readBytes(f);
+    QString why;
+    for (const QString& bad : {QStringLiteral("a\nb"), QStringLiteral("a\rb"), QStringLiteral("x\r\n[T]\r\ny=1")}) {
+        EXPECT_FALSE(PP::writeString(f, "S", "k", bad, &why)) << bad.toStdString();
+        EXPECT_FALSE(PP::writeString(f, "S", bad, "v"));
+        EXPECT_FALSE(PP::writeString(f, bad, "k", "v"));
+    }
+    EXPECT_TRUE(why.contains("line break"));
+    EXPECT_EQ(readBytes(f), before);
+}
+
+TEST(PrivateProfileWrite, RefusedWritesReportAndChangeNothing) {
+    QTemporaryDir dir;
+    QString why;
+    EXPECT_FALSE(PP::writeString(dir.filePath("no/such/folder/x.ini"), "S", "k", "v", &why));
+    EXPECT_FALSE(why.isEmpty());
+
+    const QString ro = dir.filePath("ro.ini");
+    ASSERT_TRUE(PP::writeString(ro, "S", "k", "v"));
+    const QByteArray before = readBytes(ro);
+    ASSERT_EQ(::chmod(QFile::encodeName(ro).constData(), 0444), 0);
+    EXPECT_FALSE(PP::writeString(ro, "S", "k", "other", &why));
+    EXPECT_FALSE(PP::eraseSection(ro, "S"));
+    EXPECT_FALSE(PP::deleteKey(ro, "S", "k"));
+    EXPECT_EQ(readBytes(ro), before);
+    EXPECT_EQ(PP::readString(ro, "S", "k", ""), "v");
+}
+
+TEST(PrivateProfileWrite, ReplacesAtomicallyKeepingModeAndFollowingLinks) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.ini");
+    ASSERT_TRUE(PP::writeString(real, "S", "k", "1"));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    const QString link = dir.filePath("link.ini");
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(PP::writeString(link, "S", "k", "2"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(PP::readString(real, "S", "k", ""), "2");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Only the file, its hidden lock and nothing half-written remain.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{".real.ini.lock", "link.ini", "real.ini"}));
+}
+
+// --- Cache ----------------------------------------------------------------------------------
+
+TEST(PrivateProfileCache, SeesChangesMadeBehindItsBack) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("c.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[S]\r\nk=aaaa\r\n")));
+    EXPECT_EQ(PP::readString(f, "S", "k", ""), "aaaa");
+    // Same size, written in place (same inode): the modification time tells.
+    {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        const QByteArray b = utf16File("[S]\r\nk=bbbb\r\n");
+        ASSERT_EQ(out.write(b), b.size());
+    }
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), times, 0);
+    EXPECT_EQ(PP::readString(f, "S", "k", ""), "bbbb");
+    // Replaced by another file of the same size (another inode).
+    const QString other = dir.filePath("other.ini");
+    ASSERT_TRUE(writeBytes(other, utf16File("[S]\r\nk=cccc\r\n")));
+    ASSERT_TRUE(QFile::remove(f));
+    ASSERT_TRUE(QFile::rename(other, f));
+    EXPECT_EQ(PP::readString(f, "S", "k", ""), "cccc");
+    ASSERT_TRUE(QFile::remove(f));
+    EXPECT_EQ(PP::readString(f, "S", "k", "gone"), "gone");
+}
+
+TEST(PrivateProfileCache, AWriterMergesWithAFileChangedSinceItsLastRead) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("m.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "mine", "1"));
+    // Another program rewrites the file within the same clock tick and at the same size.
+    ASSERT_TRUE(writeBytes(f, utf16File("[S]\r\nmine=1\r\ntheirs=2\r\n")));
+    ASSERT_TRUE(PP::writeString(f, "S", "more", "3"));
+    EXPECT_EQ(utf16Text(f), "[S]\r\nmine=1\r\ntheirs=2\r\nmore=3\r\n");
+}
+
+// --- Bad input ------------------------------------------------------------------------------
+
+// Reads everything the file offers and one write; nothing may crash or hang, the written key
+// must read back and reading must still work afterwards.
+void exercise(const QString& f, std::mt19937& rng) {
+    const QStringList sections = PP::sectionNames(f);
+    for (const QString& s : sections) {
+        for (const QString& k : PP::sectionKeys(f, s)) {
+            PP::readString(f, s, k, "d");
+        }
+        PP::sectionValues(f, s);
+    }
+    EXPECT_EQ(PP::readString(f, "NoSuchSection", "k", "dflt"), "dflt");
+    const QString target = sections.isEmpty() ? QStringLiteral("New") : sections[int(rng() % sections.size())];
+    if (target.contains(u'\r') || target.contains(u'\n')) {
+        return;
+    }
+    const QString value = QStringLiteral("written %1").arg(rng());
+    ASSERT_TRUE(PP::writeString(f, target, "fuzz.key", value));
+    EXPECT_EQ(PP::readString(f, target, "fuzz.key", ""), value) << f.toStdString();
+}
+
+TEST(PrivateProfileBadInput, RandomBytesNeverCrashAndStayWritable) {
+    QTemporaryDir dir;
+    std::mt19937 rng(20240601);
+    const QByteArray alphabet("[]=;\"' \t\r\n\x81\x82\xFF\xFE\xEF\xBB\xBF\0\xD8\xDC"
+                              "abcK",
+                              24);
+    for (int round = 0; round < 300; ++round) {
+        const int size = int(rng() % 4096);
+        QByteArray b(size, '\0');
+        for (char& c : b) {
+            // Mostly structure characters, so that sections and keys actually form.
+            c = (rng() % 3) ? alphabet[int(rng() % alphabet.size())] : char(rng());
+        }
+        const int prefix = round % 4;
+        if (prefix == 1) {
+            b.prepend("\xFF\xFE");
+        } else if (prefix == 2) {
+            b.prepend("\xEF\xBB\xBF");
+        }
+        const QString f = dir.filePath(QStringLiteral("fuzz%1.ini").arg(round));
+        ASSERT_TRUE(writeBytes(f, b));
+        exercise(f, rng);
+    }
+}
+
+TEST(PrivateProfileBadInput, DamagedUtf16NulsAndLoneSurrogates) {
+    QTemporaryDir dir;
+    std::mt19937 rng(7);
+    // A lone high and a lone low surrogate and a NUL inside values: kept as they are.
+    const QString odd = QStringLiteral("[S]\r\nhi=a") + QChar(0xD800) + QStringLiteral("b\r\nlo=") + QChar(0xDC00) +
+                        QStringLiteral("\r\nnul=x") + QChar(0) + QStringLiteral("y\r\nlast=ok\r\n");
+    const QString f = dir.filePath("odd.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File(odd)));
+    EXPECT_EQ(PP::readString(f, "S", "hi", ""), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
+    EXPECT_EQ(PP::readString(f, "S", "nul", ""), QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
+    ASSERT_TRUE(PP::writeString(f, "S", "more", "1"));
+    EXPECT_EQ(utf16Text(f), QString(odd).append("more=1\r\n"));
+
+    // Truncated at every length, even and odd: earlier complete lines still read.
+    const QByteArray whole = utf16File(QStringLiteral("[S]\r\nfirst=1\r\nsecond=22\r\n"));
+    for (int len = 0; len <= whole.size(); ++len) {
+        const QString t = dir.filePath(QStringLiteral("trunc%1.ini").arg(len));
+        ASSERT_TRUE(writeBytes(t, whole.left(len)));
+        if (len >= 26) {
+            EXPECT_EQ(PP::readString(t, "S", "first", ""), "1") << len;
+        }
+        exercise(t, rng);
+    }
+}
+
+TEST(PrivateProfileBadInput, TenMegabyteLineAndManyDuplicates) {
+    QTemporaryDir dir;
+    std::mt19937 rng(3);
+    QByteArray big("[S]\r\nbefore=1\r\nhuge=");
+    big.append(QByteArray(10 * 1024 * 1024, 'x'));
+    big.append("\r\nafter=2\r\n");
+    for (int i = 0; i < 2000; ++i) {
+        big.append("[Dup]\r\nk=").append(QByteArray::number(i)).append("\r\n");
+    }
+    const QString f = dir.filePath("big.ini");
+    ASSERT_TRUE(writeBytes(f, big));
+    EXPECT_EQ(PP::readString(f, "S", "after", ""), "2");
+    EXPECT_EQ(PP::readString(f, "S", "huge", "").size(), 10 * 1024 * 1024);
+    EXPECT_EQ(PP::readString(f, "Dup", "k", ""), "0");
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"S", "Dup"}));
+    ASSERT_TRUE(PP::deleteKey(f, "Dup", "k"));
+    EXPECT_EQ(PP::readString(f, "Dup", "k", "none"), "none");
+    EXPECT_EQ(PP::readString(f, "S", "huge", "").size(), 10 * 1024 * 1024);
+    exercise(f, rng);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The rotated label and the gradient bar, drawn on the offscreen platform and read back as pixels.
+#include "widgets/GradationControl.h"
+#include "widgets/UserMessage.h"
+#include "widgets/vyrLabel.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Captures the message boxes and beeps for the lifetime of a test.
+struct MessageSpy {
+    QStringList messages;
+    int beeps = 0;
+    MessageSpy() {
+        setMessageHookForTesting([this](const QString&, const QString& text) { messages << text; });
+        setBeepHookForTesting([this] { ++beeps; });
+    }
+    ~MessageSpy() {
+        setMessageHookForTesting({});
+        setBeepHookForTesting({});
+    }
+};
+
+// Bounding box of the pixels that differ from the background.
+QRect inkBounds(const QImage& img, QRgb background) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if ((img.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+TFont labelFont() {
+    TFont f;
+    f.Name = QStringLiteral("DejaVu Sans");
+    f.Height = -14;
+    f.Color = clWhite;
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct OriginCase {
+    const char* name;
+    int angle;
+    int tag;
+    QSize label;
+    QPoint expected;
+};
+
+// Caption 60 x 13 pixels, the letter "i" 3 x 13.
+class TextOriginTest : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(TextOriginTest, StartPointFollowsTheEdge) {
+    const OriginCase& c = GetParam();
+    EXPECT_EQ(TvyrLabel::TextOrigin(c.angle, c.tag, c.label, QSize(60, 13), QSize(3, 13)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, TextOriginTest,
+                         ::testing::Values(
+                             // Centred: 6.5 rounds to the even 6.
+                             OriginCase{"centred_0", 0, 9, QSize(100, 20), QPoint(50 - 30, 10 - 6)},
+                             OriginCase{"centred_90", 90, 9, QSize(20, 100), QPoint(10 - 6, 50 + 30)},
+                             OriginCase{"centred_270", 270, 9, QSize(20, 100), QPoint(10 + 6, 50 - 30)},
+                             // Left edge (Tag 0): the text starts one "i" below the top when read downwards.
+                             OriginCase{"left_270", 270, 0, QSize(20, 100), QPoint(16, 3)},
+                             OriginCase{"left_0", 0, 0, QSize(100, 20), QPoint(20, -13)},
+                             // Top and bottom edges: one "i" in from the left.
+                             OriginCase{"top_0", 0, 1, QSize(100, 20), QPoint(3, 4)},
+                             OriginCase{"bottom_0", 0, 3, QSize(100, 20), QPoint(3, 4)},
+                             // Right edge (Tag 2): read upwards, starting one "i" above the bottom.
+                             OriginCase{"right_90", 90, 2, QSize(20, 100), QPoint(4, 97)},
+                             OriginCase{"right_360", 360, 2, QSize(100, 20), QPoint(20, 7)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+class VyrLabelTest : public ::testing::Test {
+protected:
+    TvyrLabel label;
+    void SetUp() override {
+        label.SetFont(labelFont());
+        label.SetColor(clBlack);
+        label.SetCaption(QStringLiteral("Orvane"));
+    }
+    QRect ink() { return inkBounds(label.grab().toImage(), qRgb(0, 0, 0)); }
+    int letterIWidth() { return QFontMetrics(labelFont().toQFont()).horizontalAdvance(QStringLiteral("i")); }
+    int captionWidth() { return QFontMetrics(labelFont().toQFont()).horizontalAdvance(QStringLiteral("Orvane")); }
+};
+
+TEST_F(VyrLabelTest, AngleZeroAtTopEdgeStartsNearLeftAndIsCentredVertically) {
+    label.resize(120, 24);
+    label.SetTag(1);
+    const QRect r = ink();
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_NEAR(r.left(), letterIWidth(), 2);
+    EXPECT_NEAR(r.center().y(), 12, 3);
+    EXPECT_NEAR(r.width(), captionWidth(), 3);
+}
+
+TEST_F(VyrLabelTest, Angle270AtLeftEdgeReadsDownFromTheTop) {
+    label.resize(24, 120);
+    label.SetTag(0);
+    label.SetAngle(270);
+    ASSERT_EQ(label.Angle(), 270);
+    const QRect r = ink();
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_NEAR(r.top(), letterIWidth(), 2);
+    EXPECT_NEAR(r.height(), captionWidth(), 3); // turned: the caption runs down the label
+    EXPECT_NEAR(r.center().x(), 12, 3);
+}
+
+TEST_F(VyrLabelTest, Angle90AtRightEdgeReadsUpFromTheBottom) {
+    label.resize(24, 120);
+    label.SetTag(2);
+    label.SetAngle(90);
+    const QRect r = ink();
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_NEAR(r.bottom() + 1, 120 - letterIWidth(), 2);
+    EXPECT_NEAR(r.height(), captionWidth(), 3);
+    EXPECT_NEAR(r.center().x(), 12, 3);
+}
+
+TEST_F(VyrLabelTest, OutOfRangeAnglesAreIgnoredAnd360DrawsLikeZero) {
+    label.resize(120, 24);
+    label.SetTag(1);
+    const QImage atZero = label.grab().toImage();
+    label.SetAngle(90);
+    label.SetAngle(361);
+    EXPECT_EQ(label.Angle(), 90);
+    label.SetAngle(-1);
+    EXPECT_EQ(label.Angle(), 90);
+    label.SetAngle(360);
+    EXPECT_EQ(label.Angle(), 360);
+    EXPECT_EQ(label.grab().toImage(), atZero);
+}
+
+TEST_F(VyrLabelTest, BitmapFontRefusesTurningWithBeepAndMessage) {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANE_FIXTURES "/widgets/testbitmap.bdf"));
+    ASSERT_GE(id, 0);
+    const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+    TFont bitmap;
+    bitmap.Name = family;
+    bitmap.Height = -13;
+    ASSERT_FALSE(TvyrLabel::IsTrueTypeFont(bitmap.toQFont()));
+    ASSERT_TRUE(TvyrLabel::IsTrueTypeFont(labelFont().toQFont()));
+    label.SetFont(bitmap);
+
+    MessageSpy spy;
+    label.SetAngle(90);
+    EXPECT_EQ(label.Angle(), 0);
+    EXPECT_EQ(spy.beeps, 1);
+    EXPECT_EQ(spy.messages,
+              QStringList{QStringLiteral("The Angle property is applicable for the TrueType fonts only")});
+    label.SetAngle(0); // upright text is fine with any font
+    EXPECT_EQ(spy.beeps, 1);
+    QFontDatabase::removeApplicationFont(id);
+}
+
+TEST_F(VyrLabelTest, CoolShadowIsDrawnAtTheDepthOffset) {
+    label.resize(120, 30);
+    label.SetTag(9);
+    label.SetFont([] {
+        TFont f = labelFont();
+        f.Color = clBlack;
+        return f;
+    }());
+    label.SetColor(clWhite);
+    label.Effect3D()->SetShadowedColor(clRed);
+    label.Effect3D()->SetOrientation(vyrRightBottom);
+    label.Effect3D()->SetDepth(3);
+    const QImage img = label.grab().toImage();
+    QRect red;
+    QRect dark;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                red |= QRect(x, y, 1, 1);
+            } else if (c.red() < 60 && c.green() < 60 && c.blue() < 60) {
+                dark |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_FALSE(dark.isEmpty());
+    EXPECT_NEAR(red.right() - dark.right(), 3, 1);
+    EXPECT_NEAR(red.bottom() - dark.bottom(), 3, 1);
+}
+
+TEST_F(VyrLabelTest, TransparentLabelLetsTheParentShowThrough) {
+    QWidget parent;
+    parent.resize(140, 40);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(0, 200, 0));
+    parent.setPalette(pal);
+    auto* l = new TvyrLabel(&parent);
+    l->setGeometry(10, 5, 120, 30);
+    l->SetFont(labelFont());
+    l->SetColor(clBlack);
+    l->SetCaption(QStringLiteral("Orvane"));
+    l->SetTag(9);
+    l->SetTransparent(true);
+    const QImage img = parent.grab().toImage();
+    EXPECT_EQ(img.pixelColor(12, 7), QColor(0, 200, 0)); // inside the label, away from the text
+    EXPECT_FALSE(inkBounds(img.copy(10, 5, 120, 30), qRgb(0, 200, 0)).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QImage grabBar(TGradationControl& bar, int width) {
+    bar.resize(width, 5);
+    return bar.grab().toImage();
+}
+
+TEST(GradationControl, TwoPixelBarShowsExactlyStartAndEndColour) {
+    TGradationControl bar;
+    bar.SetStartColor(0x0000FF);
+    bar.SetEndColor(0xFF0000);
+    const QImage img = grabBar(bar, 2);
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(img.pixelColor(0, y), QColor(255, 0, 0));
+        EXPECT_EQ(img.pixelColor(1, y), QColor(0, 0, 255));
+    }
+}
+
+TEST(GradationControl, ColumnsTruncateTowardZeroInBothDirections) {
+    TGradationControl bar;
+    bar.SetStartColor(rgbColor(0, 10, 255));
+    bar.SetEndColor(rgbColor(10, 0, 0));
+    const QImage img = grabBar(bar, 4);
+    // Rising 0 -> 10 over 3 steps: 0, 3, 6, 10; falling 10 -> 0: 10, 7, 4, 0 (not 6, 3);
+    // 255 -> 0: 255, 170, 85, 0.
+    const int red[] = {0, 3, 6, 10};
+    const int green[] = {10, 7, 4, 0};
+    const int blue[] = {255, 170, 85, 0};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(img.pixelColor(x, 2), QColor(red[x], green[x], blue[x])) << "column " << x;
+    }
+}
+
+TEST(GradationControl, OnePixelBarIsTheStartColourAndEmptyBarDrawsNothing) {
+    TGradationControl bar;
+    EXPECT_EQ(bar.size(), QSize(100, 100));
+    bar.SetStartColor(0x00FF00);
+    bar.SetEndColor(0xFF0000);
+    EXPECT_EQ(grabBar(bar, 1).pixelColor(0, 0), QColor(0, 255, 0));
+    bar.resize(0, 5);
+    EXPECT_TRUE(bar.grab().isNull() || bar.grab().width() == 0);
+}
+
+TEST(GradationControl, SystemColourIsResolvedWhenAssigned) {
+    const QPalette saved = QApplication::palette();
+    QPalette pal = saved;
+    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(10, 20, 30));
+    QApplication::setPalette(pal);
+    TGradationControl bar;
+    bar.SetStartColor(clActiveCaption);
+    bar.SetEndColor(clActiveCaption);
+    EXPECT_EQ(bar.StartColor(), rgbColor(10, 20, 30));
+    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(200, 100, 50));
+    QApplication::setPalette(pal);
+    EXPECT_EQ(grabBar(bar, 3).pixelColor(1, 1), QColor(10, 20, 30));
+    QApplication::setPalette(saved);
+}
+
+} // namespace
