@@ -1,44 +1,60 @@
 // A full re-layout of 24 month frames, as the "back to the first month" button and the date
-// change do it (StartMonth to -1 and straight back), with 1,500 memo records present. Target:
+// change do it (StartMonth to -1 and straight back), with 1,500 memo files present. Target:
 // well inside one frame at 60 Hz (16 ms), memo look-ups included.
 #include "calendar/CALSetting.h"
 #include "calendar/Frame_CAL.h"
 
+#include "storage/MemoStore.h"
+
 #include <QApplication>
-#include <QMap>
+#include <QDir>
+#include <QFile>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-class MapMemos : public TDayMemoSource {
-public:
-    std::optional<TCALDayInfos> ReadDayMemo(TDateTime date) override {
-        const auto it = Records.find(int(date));
-        if (it == Records.end()) {
-            return std::nullopt;
+// 1,500 memo files written through the memo store: one-off memos on 1,400 of the days around
+// today (nearly every day shown has one, the worst case for reading and drawing marks) and 100
+// yearly memos.
+struct MemoFolder {
+    QTemporaryDir tmp;
+    QString folder = tmp.filePath(QStringLiteral("memo/"));
+    TMemoStore store{folder};
+
+    MemoFolder() {
+        const QDate today = toQDate(Date());
+        QDate d = today.addDays(-700);
+        const QStringList lines{QStringLiteral("first line"), QStringLiteral("second, line")};
+        for (int i = 0; i < 1400; ++i, d = d.addDays(1)) {
+            store.WriteMemoEntry(TMemoKind::OneOff, toDateTime(d), lines, QStringLiteral("△"), 0x00FF00);
         }
-        return *it;
+        QDate y(2001, 1, 3);
+        for (int i = 0; i < 100; ++i, y = y.addDays(3)) {
+            store.WriteMemoEntry(TMemoKind::Yearly, toDateTime(y), lines, QStringLiteral("◇"), 0xFF8000);
+        }
+        // Memo files are written long before they are shown: a fresh store sees them as a
+        // running program would.
+        const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+        for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) {
+            QFile f(fi.filePath());
+            if (f.open(QIODevice::ReadWrite)) {
+                f.setFileTime(old, QFileDevice::FileModificationTime);
+            }
+        }
+        store.InvalidateCache();
     }
-    QMap<int, TCALDayInfos> Records;
 };
 
 struct Calendar {
-    MapMemos memos;
+    MemoFolder memos;
     TCALSetting setting{[] { return new TFrame_CAL(nullptr); }};
     QWidget host;
 
     Calendar() {
-        const int first = int(EncodeDate(2025, 1, 1));
-        for (int i = 0; i < 1500; ++i) {
-            TCALDayInfos r;
-            r.Mark = QStringLiteral("△");
-            r.MarkColor = 0x00FF00;
-            r.Memo = QStringLiteral("memo %1").arg(i);
-            memos.Records[first + i] = r;
-        }
-        setting.SetMemoSource(&memos);
+        setting.SetMemoSource(&memos.store);
         setting.SetFormatYM(QStringLiteral("yyyy/mm(ge)"));
         setting.SetMonths(24);
         setting.Changed();
