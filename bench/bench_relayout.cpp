@@ -3,6 +3,7 @@
 // well inside one frame at 60 Hz (16 ms), memo look-ups included.
 #include "calendar/CALSetting.h"
 #include "calendar/Frame_CAL.h"
+#include "calendar/MonthGrid.h"
 
 #include "storage/MemoStore.h"
 
@@ -22,9 +23,9 @@ namespace {
 struct MemoFolder {
     QTemporaryDir tmp;
     QString folder = tmp.filePath(QStringLiteral("memo/"));
-    TMemoStore store{folder};
 
     MemoFolder() {
+        TMemoStore store{folder};
         const QDate today = toQDate(Date());
         QDate d = today.addDays(-700);
         const QStringList lines{QStringLiteral("first line"), QStringLiteral("second, line")};
@@ -44,17 +45,22 @@ struct MemoFolder {
                 f.setFileTime(old, QFileDevice::FileModificationTime);
             }
         }
-        store.InvalidateCache();
     }
 };
 
+// Written once for the whole run (writing 1,500 files takes a while on a busy machine).
+const MemoFolder& memoFolder() {
+    static const MemoFolder folder;
+    return folder;
+}
+
 struct Calendar {
-    MemoFolder memos;
+    TMemoStore memos{memoFolder().folder};
     TCALSetting setting{[] { return new TFrame_CAL(nullptr); }};
     QWidget host;
 
     Calendar() {
-        setting.SetMemoSource(&memos.store);
+        setting.SetMemoSource(&memos);
         setting.SetFormatYM(QStringLiteral("yyyy/mm(ge)"));
         setting.SetMonths(24);
         setting.Changed();
@@ -85,6 +91,17 @@ void BM_Relayout24Months(benchmark::State& state) {
     for (auto _ : state) {
         c.relayout();
     }
+    // Proof that the memos were really read: days shown with a record attached.
+    int withMemo = 0;
+    for (TCustomFrame_CAL* f : c.setting.Frame_CAL()) {
+        const MonthGrid* g = static_cast<TFrame_CAL*>(f)->StringGrid;
+        for (int col = 0; col < MonthGrid::ColCount; ++col) {
+            for (int row = 1; row < MonthGrid::RowCount; ++row) {
+                withMemo += g->Objects(col, row) != nullptr;
+            }
+        }
+    }
+    state.counters["days_with_memo"] = withMemo;
 }
 BENCHMARK(BM_Relayout24Months)->Unit(benchmark::kMillisecond);
 
