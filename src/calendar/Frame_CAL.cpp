@@ -270,10 +270,10 @@ void TFrame_CAL::Repaint() {
     LBL_YM->resize(LBL_YM->width(), titleHeight);
 
     // The fonts of the cells.
-    FQFontWEEK = s.FontWEEK().toQFont();
-    FQFontDAY = s.FontDAY().toQFont();
-    FQFontTODAY = s.FontTODAY().toQFont();
-    FQFontHoliday = s.FontHoliday().toQFont();
+    FStyleFonts[int(TextStyle::Week)].update(s.FontWEEK());
+    FStyleFonts[int(TextStyle::Day)].update(s.FontDAY());
+    FStyleFonts[int(TextStyle::Today)].update(s.FontTODAY());
+    FStyleFonts[int(TextStyle::Holiday)].update(s.FontHoliday());
 
     StringGrid->SetDefaultSizes(s.CellWidth(), s.CellHeight());
     resize(FrameWidthFor(s.CellWidth()), FrameHeightFor(s.CellHeight(), titleHeight));
@@ -282,37 +282,51 @@ void TFrame_CAL::Repaint() {
     update();
 }
 
+void TFrame_CAL::StyleFont::update(const TFont& f) {
+    if (valid && f == source) {
+        return;
+    }
+    source = f;
+    font = f.toQFont();
+    texts.clear();
+    valid = true;
+}
+
+const QStaticText& TFrame_CAL::StyleFont::text(const QString& s) {
+    auto it = texts.find(s);
+    if (it == texts.end()) {
+        QStaticText st(s);
+        st.setTextFormat(Qt::PlainText);
+        st.setPerformanceHint(QStaticText::AggressiveCaching);
+        st.prepare(QTransform(), font);
+        it = texts.insert(s, st);
+    }
+    return *it;
+}
+
 void TFrame_CAL::DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TextStyle style, int col) {
     const TCALSetting& s = *FCALSetting;
-    switch (style) {
-    case TextStyle::Week:
-        canvas.setFont(FQFontWEEK);
-        break;
-    case TextStyle::Day:
-        canvas.setFont(FQFontDAY);
-        break;
-    case TextStyle::Today:
-        canvas.setFont(FQFontTODAY);
-        break;
-    case TextStyle::Holiday:
-        canvas.setFont(FQFontHoliday);
-        break;
-    }
+    StyleFont& sf = FStyleFonts[int(style)];
+    canvas.setFont(sf.font);
+    const QStaticText& st = sf.text(text);
+    // One line, centred horizontally and vertically in the cell.
+    const QSizeF size = st.size();
+    const QPointF at(rect.left() + std::floor((rect.width() - size.width()) / 2),
+                     rect.top() + std::floor((rect.height() - size.height()) / 2));
     // The text takes its weekday column's colour; only holidays use their font's colour.
     const TColor T =
         style == TextStyle::Holiday ? s.FontHoliday().Color : s.WeekdayColor(ColumnWeekday(col, s.StartDay()));
     if (style == TextStyle::Today) {
         canvas.fillRect(QRect(rect.left(), rect.bottom() - 3, rect.width(), 4), toQColor(s.FontTODAY().Color));
     }
-    constexpr int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip;
     if (s.Shadow()) {
         // Blend with the shadow's real colour: a system colour is resolved first, since its
         // stored value is an index, not a colour.
         canvas.setPen(toQColor(blendColor(ColorToRGB(T), ColorToRGB(s.ColorShadow()), 0.5)));
-        canvas.drawText(rect.translated(1, 1), flags, text);
+        canvas.drawStaticText(at + QPointF(1, 1), st);
     }
     canvas.setPen(toQColor(T));
-    canvas.drawText(rect, flags, text);
+    canvas.drawStaticText(at, st);
 }
 
 void TFrame_CAL::StringGridDrawCell(QObject*, QPainter& Canvas, int ACol, int ARow, const QRect& Rect) {

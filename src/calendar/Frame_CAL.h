@@ -5,8 +5,11 @@
 // marks. Hovering a day puts its memo lines and holiday name into the shared status text, and a
 // double-clicked day is reported to the TCALSetting. All looks come from the TCALSetting.
 #include "calendar/CustomFrame_CAL.h"
+#include "platform/Font.h"
 
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 
 class MonthGrid;
 class QPainter;
@@ -49,11 +52,17 @@ private:
     // Day number of a cell of rows 1..6, or 0 for a blank cell and the header row.
     int DayOfCell(int col, int row) const;
 
-    // Fonts of the four text styles, taken from the settings at each Repaint.
-    QFont FQFontWEEK;
-    QFont FQFontDAY;
-    QFont FQFontTODAY;
-    QFont FQFontHoliday;
+    // One text style's font as drawn, and its laid-out cell texts; both kept while the
+    // settings' font stays the same, since a month has only a few dozen distinct texts.
+    struct StyleFont {
+        TFont source;
+        QFont font;
+        QHash<QString, QStaticText> texts;
+        bool valid = false;
+        void update(const TFont& f);
+        const QStaticText& text(const QString& s);
+    };
+    StyleFont FStyleFonts[4]; // by TextStyle
     // Today's date, read once per paint rather than once per cell.
     TDateTime FPaintToday = -1;
 };
