@@ -6,8 +6,18 @@
 
 #include <cmath>
 
-TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
+TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner), FQFont(FFont.toQFont()) {
     AdjustBounds();
+}
+
+void TQenLabel::SetFont(const TFont& f) {
+    if (FFont == f) {
+        return;
+    }
+    FFont = f;
+    FQFont = f.toQFont();
+    AdjustBounds();
+    update();
 }
 
 TQenLabel::~TQenLabel() = default;
@@ -25,7 +35,6 @@ TQenLabel::~TQenLabel() = default;
     }
 
 QEN_LABEL_SETTER(Caption, const QString&, true)
-QEN_LABEL_SETTER(Font, const TFont&, true)
 QEN_LABEL_SETTER(Color, TColor, false)
 QEN_LABEL_SETTER(Transparent, bool, false)
 QEN_LABEL_SETTER(AutoSize, bool, true)
@@ -85,7 +94,7 @@ QString displayText(const QString& s) {
 } // namespace
 
 QSize TQenLabel::TextSize() const {
-    const QFontMetrics fm(FFont.toQFont());
+    const QFontMetrics fm(FQFont);
     const QStringList lines = displayText(FCaption).split(QLatin1Char('\n'));
     int w = 0;
     for (const QString& line : lines) {
@@ -200,7 +209,7 @@ void TQenLabel::paintEvent(QPaintEvent*) {
     if (text.isEmpty()) {
         return;
     }
-    p.setFont(FFont.toQFont());
+    p.setFont(FQFont);
     const int th = TextSize().height();
     QRect tr = r;
     tr.setLeft(tr.left() + FLeftMargins);

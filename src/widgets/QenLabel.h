@@ -5,6 +5,7 @@
 #include "platform/Font.h"
 #include "widgets/QenBevel.h"
 
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 
@@ -82,6 +83,7 @@ private:
 
     QString FCaption;
     TFont FFont;
+    QFont FQFont; // FFont as drawn, converted once per change
     TColor FColor = clBtnFace;
     bool FTransparent = false;
     bool FAutoSize = true;
