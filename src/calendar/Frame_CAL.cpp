@@ -6,6 +6,7 @@
 #include "calendar/MonthGrid.h"
 #include "platform/CommaText.h"
 #include "platform/FormatDateTime.h"
+#include "widgets/QenCommon.h"
 #include "widgets/QenLabel.h"
 
 #include <QDate>
@@ -22,30 +23,6 @@ const QString kWeekdayNames[7] = {
     QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
     QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土"),
 };
-
-// Round to the nearest integer, halves to the even neighbour.
-long roundHalfEven(double v) {
-    const double f = std::floor(v);
-    const double frac = v - f;
-    long r = long(f);
-    if (frac > 0.5 || (frac == 0.5 && (r % 2 != 0))) {
-        ++r;
-    }
-    return r;
-}
-
-// The colour p of the way from c1 to c2, byte by byte; the top byte marks the result as a
-// palette-relative colour (0x02), as the shared colour utilities do.
-TColor blendColor(TColor c1, TColor c2, double p) {
-    TColor out = 0x02000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = int((c1 >> shift) & 0xFF);
-        const int b = int((c2 >> shift) & 0xFF);
-        const long v = a + roundHalfEven((b - a) * p);
-        out |= TColor(v & 0xFF) << shift;
-    }
-    return out;
-}
 
 bool sameYearMonth(TDateTime a, TDateTime b) {
     const QDate x = toQDate(a);
@@ -322,7 +299,7 @@ void TFrame_CAL::DrawCellText(QPainter& canvas, const QRect& rect, const QString
     if (s.Shadow()) {
         // Blend with the shadow's real colour: a system colour is resolved first, since its
         // stored value is an index, not a colour.
-        canvas.setPen(toQColor(blendColor(ColorToRGB(T), ColorToRGB(s.ColorShadow()), 0.5)));
+        canvas.setPen(toQColor(QenCommon().GetBlendColor(ColorToRGB(T), ColorToRGB(s.ColorShadow()), 0.5)));
         canvas.drawStaticText(at + QPointF(1, 1), st);
     }
     canvas.setPen(toQColor(T));
