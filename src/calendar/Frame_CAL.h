@@ -1,0 +1,63 @@
+#pragma once
+// One month: a title with the year and month above a 7 x 7 grid (weekday names, then six rows
+// of days). Days take the colour of their weekday column; today gets a bar and its own font;
+// public holidays are drawn again in the holiday font and framed; days with memos show their
+// marks. Hovering a day puts its memo lines and holiday name into the shared status text, and a
+// double-clicked day is reported to the TCALSetting. All looks come from the TCALSetting.
+#include "calendar/CustomFrame_CAL.h"
+
+#include <QFont>
+
+class MonthGrid;
+class QPainter;
+class TQenLabel;
+
+class TFrame_CAL : public TCustomFrame_CAL {
+    Q_OBJECT
+public:
+    explicit TFrame_CAL(QWidget* AOwner = nullptr);
+    ~TFrame_CAL() override;
+
+    void SetYM(TDateTime x) override;
+    void Repaint() override;
+    void SetMemo(int Day, const QString& P_Mark, TColor P_MarkColor, const QString& P_Memo, const QString& P_Mark2,
+                 TColor P_MarkColor2) override;
+
+    // Draws one cell of the grid onto Canvas.
+    void StringGridDrawCell(QObject* Sender, QPainter& Canvas, int ACol, int ARow, const QRect& Rect);
+    // The current day cell was double-clicked.
+    void StringGridDblClick(QObject* Sender);
+    // Sets the status text for the cell under (X, Y) of the grid.
+    void StringGridMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    // Presses anywhere on the frame go on to the frame's parent, so the window holding the
+    // months can react to them (for example to start dragging itself).
+    void FrameMouseDown(QObject* Sender, QMouseEvent* e);
+
+    TQenLabel* LBL_YM = nullptr;
+    MonthGrid* StringGrid = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    enum class TextStyle { Week, Day, Today, Holiday };
+    void DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TextStyle style, int col);
+    void LayoutParts();
+    // Day number of a cell of rows 1..6, or 0 for a blank cell and the header row.
+    int DayOfCell(int col, int row) const;
+
+    // Fonts of the four text styles, taken from the settings at each Repaint.
+    QFont FQFontWEEK;
+    QFont FQFontDAY;
+    QFont FQFontTODAY;
+    QFont FQFontHoliday;
+    // Today's date, read once per paint rather than once per cell.
+    TDateTime FPaintToday = -1;
+};
+
+// Draws a memo mark ("△", "▽", "□", "◇") in colour K over the cell rectangle; other texts and
+// clNone draw nothing.
+void DrawDayMark(QPainter& canvas, const QRect& cell, const QString& M, TColor K);
