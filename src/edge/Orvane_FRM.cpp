@@ -549,6 +549,9 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     FRM_TAB->move(tabLeft, tabTop);
 
     ApplyEdgeLayout();
+    // A hidden window gets its resize events only when shown; the new size is snapped to whole
+    // cells now, as the resize handler would.
+    FormResize();
     CALSetting->Changed();
     ClampTabToWindow();
     MNU_TAG_DATETIMEClick();
@@ -631,9 +634,8 @@ bool TFRM_ORVANE::FormCloseQuery() {
 void TFRM_ORVANE::showEvent(QShowEvent* e) {
     applyWindowHints();
     QWidget::showEvent(e);
-    static bool shown = false;
-    if (!shown) {
-        shown = true;
+    if (!FShown) {
+        FShown = true;
         FormShow();
     }
 }
@@ -737,7 +739,7 @@ void TFRM_ORVANE::resizeEvent(QResizeEvent* e) {
 }
 
 void TFRM_ORVANE::FormResize() {
-    if (FResizing || FCreating || !FRM_TAB) {
+    if (FResizing || !FRM_TAB || !CALSetting || !FSettings) {
         return;
     }
     FResizing = true;

@@ -210,6 +210,7 @@ private:
     bool FSliding = false;  // the slide animation runs
     bool FCreating = true;  // FormCreate runs
     bool FHintsApplied = false;
-    QTimer FHiddenPoll; // catches a missed enter notification while hidden
+    bool FShown = false; // FormShow runs at the first show only
+    QTimer FHiddenPoll;  // catches a missed enter notification while hidden
     QString FLastStatus;
 };
