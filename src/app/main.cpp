@@ -1,6 +1,13 @@
-// Program entry. For now it shows the main window placeholder; the edge window replaces it.
+// Program entry: the edge window, or, for a root process started on behalf of a user (sudo,
+// pkexec), the same program started again as that user.
+#include "edge/Orvane_FRM.h"
+#include "edge/StartupDecisions.h"
+#include "platform/os/ProcessServices.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -10,11 +17,27 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
-    QLabel window(QStringLiteral("Orvane"));
-    window.setObjectName(QStringLiteral("FRM_ORVANE"));
-    window.setWindowTitle(QStringLiteral("Orvane"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(300, 200);
+    const QString program = QCoreApplication::applicationFilePath();
+
+#ifndef _WIN32
+    // Decided before the window exists, so that a root process never creates or copies files
+    // in the user's data folder that the user could not write afterwards.
+    const RelaunchDecision relaunch = DecideRelaunch(geteuid(), QProcessEnvironment::systemEnvironment());
+    if (relaunch.relaunch) {
+        RelaunchRequest r;
+        r.uid = relaunch.uid;
+        r.program = program;
+        r.markerName = kRelaunchMarker;
+        relaunchAsUser(r); // its result is not examined: this process ends either way
+        return 0;
+    }
+#endif
+
+    TFRM_ORVANE window(program);
+    // Logout, shutdown and kill close the window exactly like "終了(&X)": placement written,
+    // hot key released.
+    QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &window,
+                     [&window](int) { window.MNU_EXITClick(); });
     window.show();
     return app.exec();
 }

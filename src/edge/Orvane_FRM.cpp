@@ -1,0 +1,1290 @@
+#include "edge/Orvane_FRM.h"
+
+#include "calendar/CALSetting.h"
+#include "calendar/Frame_CAL.h"
+#include "edge/EdgeEvents.h"
+#include "edge/IdleScheduler.h"
+#include "edge/StartupDecisions.h"
+#include "edge/TAB_FRM.h"
+#include "platform/CommaText.h"
+#include "platform/FormatDateTime.h"
+#include "platform/ShortCut.h"
+#include "storage/IniVx.h"
+#include "widgets/FindControl.h"
+#include "widgets/Hkhotkey.h"
+#include "widgets/QenButton.h"
+#include "widgets/QenCommon.h"
+#include "widgets/QenHighDPI.h"
+#include "widgets/QenLabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kSettings = QString::fromUtf16(SettingsSchema::SettingsSection);
+
+TFont barFont(bool bold) {
+    TFont f;
+    f.Name = QStringLiteral("ＭＳ Ｐゴシック");
+    f.Height = -12;
+    f.Color = clWhite;
+    f.Charset = SHIFTJIS_CHARSET;
+    f.Style = bold ? fsBold : 0;
+    return f;
+}
+
+QString hintOf(const QObject* o) {
+    return o->property("Hint").toString();
+}
+
+} // namespace
+
+TFRM_ORVANE::TFRM_ORVANE(const QString& programFilePath)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("FRM_ORVANE"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Orvane"));
+    resize(290, 466);
+    createComponents();
+    createMenu();
+    FormCreate(programFilePath);
+    FCreating = false;
+}
+
+TFRM_ORVANE::~TFRM_ORVANE() {
+    qApp->removeEventFilter(this);
+    // FormDestroy: the months first (they belong to PNL_CAL but report to CALSetting), then the
+    // tab, which has no owner.
+    delete CALSetting;
+    CALSetting = nullptr;
+    delete FRM_TAB;
+    FRM_TAB = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+void TFRM_ORVANE::createComponents() {
+    auto grip = [this](const char* name, int tag) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setProperty("Tag", tag);
+        return l;
+    };
+    LBL_SIZE_T = grip("LBL_SIZE_T", GripTop);
+    LBL_SIZE_L = grip("LBL_SIZE_L", GripLeft);
+    LBL_SIZE_R = grip("LBL_SIZE_R", GripRight);
+    LBL_SIZE_B = grip("LBL_SIZE_B", GripBottom);
+
+    PNL_CTRLBAR = new QWidget(this);
+    PNL_CTRLBAR->setObjectName(QStringLiteral("PNL_CTRLBAR"));
+    struct Def {
+        TQenButton** field;
+        const char* name;
+        const char* caption;
+        int width;
+        const char* hint;
+    };
+    const Def defs[] = {
+        {&BTN_YEAR_LAST, "BTN_YEAR_LAST", "<<<", 29, "1年前を表示"},
+        {&BTN_PAGE_LAST, "BTN_PAGE_LAST", "<<", 21, ""},
+        {&BTN_MONTH_LAST, "BTN_MONTH_LAST", "<", 20, "1ヶ月前を表示"},
+        {&BTN_NOW, "BTN_NOW", "|", 43, "初期表示月に戻す"},
+        {&BTN_MONTH_NEXT, "BTN_MONTH_NEXT", ">", 20, "1ヶ月後を表示"},
+        {&BTN_PAGE_NEXT, "BTN_PAGE_NEXT", ">>", 21, ""},
+        {&BTN_YEAR_NEXT, "BTN_YEAR_NEXT", ">>>", 29, "1年後を表示"},
+    };
+    for (const Def& d : defs) {
+        auto* b = new TQenButton(PNL_CTRLBAR);
+        b->setObjectName(QString::fromLatin1(d.name));
+        b->SetCaption(QString::fromUtf8(d.caption));
+        b->setProperty("Hint", QString::fromUtf8(d.hint));
+        b->setGeometry(0, 0, d.width, 17);
+        b->setMinimumWidth(20);
+        b->SetStyle(bsIELike);
+        b->SetShowFocus(false);
+        b->Colors().SetColor(clWindowText);
+        b->Colors().SetMouseInColor(clWindowText);
+        b->Colors().SetEdgeHighlight(clBtnHighlight);
+        b->Colors().SetEdgeShadow(clBtnShadow);
+        b->Colors().SetFrameColor(clBtnFace);
+        b->Colors().SetFocusFrameColor(clWindowFrame);
+        b->Colors().SetMouseInFrameColor(clWindowFrame);
+        b->Fonts().SetFont(barFont(false));
+        b->Fonts().SetFocusFont(barFont(false));
+        b->Fonts().SetMouseInFont(barFont(true));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->OnMouseEnter = [this](QObject* s) {
+            if (CALSetting) {
+                CALSetting->SetStatus(hintOf(s));
+            }
+        };
+        b->OnMouseLeave = [this](QObject*) {
+            if (CALSetting) {
+                CALSetting->SetStatus(QString());
+            }
+        };
+        connect(b, &QAbstractButton::clicked, this, [this, b] { MNU_BEFORE_01Click(b); });
+        *d.field = b;
+    }
+
+    LBL_STATUS = new TQenLabel(this);
+    LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
+    LBL_STATUS->SetCaption(QStringLiteral("メッセージ..."));
+    LBL_STATUS->SetAlignment(taCenter);
+    LBL_STATUS->SetLeftMargins(6);
+    LBL_STATUS->SetRightMargins(6);
+    LBL_STATUS->SetTransparent(true);
+
+    PNL_CAL = new QWidget(this);
+    PNL_CAL->setObjectName(QStringLiteral("PNL_CAL"));
+
+    auto makeIni = [this](const char* name) {
+        auto* ini = new TIniVx(this);
+        ini->setObjectName(QString::fromLatin1(name));
+        ini->SetDefaultDir(ddApplication);
+        ini->SetFence(fnDoubleQuote);
+        ini->SetMode(ivmIni);
+        return ini;
+    };
+    IniVx = makeIni("IniVx");
+    IniVx_MEMO = makeIni("IniVx_MEMO");
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setSingleShot(true);
+    Timer->setInterval(500);
+    connect(Timer, &QTimer::timeout, this, &TFRM_ORVANE::TimerTimer);
+
+    HookHotKey = new THookHotKey(this);
+    HookHotKey->setObjectName(QStringLiteral("HookHotKey"));
+    HookHotKey->setActivate(false);
+    HookHotKey->setOnHotKey([this](THookHotKey*, int index) { HookHotKeyHotKey(index); });
+
+    FC = new TFindControl(this);
+    FC->setObjectName(QStringLiteral("FC"));
+    QenHighDPI = new TQenHighDPI(this);
+    QenHighDPI->setObjectName(QStringLiteral("QenHighDPI"));
+
+    ApplicationEvents = new IdleScheduler(this);
+    ApplicationEvents->setObjectName(QStringLiteral("ApplicationEvents"));
+    connect(ApplicationEvents, &IdleScheduler::idle, this, &TFRM_ORVANE::ApplicationEventsIdle);
+
+    FHiddenPoll.setInterval(300);
+    connect(&FHiddenPoll, &QTimer::timeout, this, &TFRM_ORVANE::pollPointer);
+
+    layoutChildren();
+}
+
+void TFRM_ORVANE::createMenu() {
+    TBXPopupMenu = new QMenu(this);
+    TBXPopupMenu->setObjectName(QStringLiteral("TBXPopupMenu"));
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, bool checkable, bool checked) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(checkable);
+        a->setChecked(checked);
+        return a;
+    };
+    MNU_SLIDE = item(TBXPopupMenu, "MNU_SLIDE", QStringLiteral("自動的に隠す"), true, true);
+    TBXPopupMenu->addSeparator();
+    MNU_MONITOR = TBXPopupMenu->addMenu(QStringLiteral("モニター番号"));
+    MNU_MONITOR->setObjectName(QStringLiteral("MNU_MONITOR"));
+    MNU_POSCHANGE = TBXPopupMenu->addMenu(QStringLiteral("表示位置"));
+    MNU_POSCHANGE->setObjectName(QStringLiteral("MNU_POSCHANGE"));
+    MNU_POS_LEFT = item(MNU_POSCHANGE, "MNU_POS_LEFT", QStringLiteral("左"), true, true);
+    MNU_POS_RIGHT = item(MNU_POSCHANGE, "MNU_POS_RIGHT", QStringLiteral("右"), true, false);
+    MNU_POS_TOP = item(MNU_POSCHANGE, "MNU_POS_TOP", QStringLiteral("上"), true, false);
+    MNU_POS_BOTTOM = item(MNU_POSCHANGE, "MNU_POS_BOTTOM", QStringLiteral("下"), true, false);
+    MNU_ResponseTime = item(TBXPopupMenu, "MNU_ResponseTime", QStringLiteral("反応速度 999ms"), false, false);
+    MNU_SLIDETIME = item(TBXPopupMenu, "MNU_SLIDETIME", QStringLiteral("開閉速度 999ms"), false, false);
+    MNU_FIXSIZE = item(TBXPopupMenu, "MNU_FIXSIZE", QStringLiteral("Screenの端まで使用"), true, true);
+    MNU_STARTPOS = item(TBXPopupMenu, "MNU_STARTPOS", QStringLiteral("座標(0,0)対策"), true, false);
+    QMenu* tag = TBXPopupMenu->addMenu(QStringLiteral("タグ"));
+    MNU_TAG = item(tag, "MNU_TAG", QStringLiteral("タグ表示"), true, true);
+    MNU_ONLYENTERTAG = item(tag, "MNU_ONLYENTERTAG", QStringLiteral("タグのみに反応"), true, false);
+    MNU_TAG_DATETIME = item(tag, "MNU_TAG_DATETIME", QStringLiteral("タグに日付時刻を表示"), true, true);
+    connect(MNU_TAG_DATETIME, &QAction::triggered, this, [this] {
+        // The action has flipped its check already; the command flips it itself.
+        MNU_TAG_DATETIME->setChecked(!MNU_TAG_DATETIME->isChecked());
+        MNU_TAG_DATETIMEClick();
+    });
+    MNU_STARTUPPOPUP = item(TBXPopupMenu, "MNU_STARTUPPOPUP", QStringLiteral("起動時ポップアップ表示"), true, true);
+    MNU_POPUPAUTOCLOSE =
+        item(TBXPopupMenu, "MNU_POPUPAUTOCLOSE", QStringLiteral("起動時ポップアップは×で閉じる"), true, false);
+    TBXPopupMenu->addSeparator();
+    MNU_VER = item(TBXPopupMenu, "MNU_VER", QStringLiteral("Ver"), false, false);
+    MNU_CLOSE = item(TBXPopupMenu, "MNU_CLOSE", QStringLiteral("隠す"), false, false);
+    MNU_CLOSE->setShortcut(QKeySequence(Qt::Key_Escape));
+    MNU_CLOSE->setShortcutContext(Qt::WindowShortcut);
+    addAction(MNU_CLOSE); // Esc works without opening the menu
+    connect(MNU_CLOSE, &QAction::triggered, this, &TFRM_ORVANE::MNU_CLOSEClick);
+    MNU_EXIT = item(TBXPopupMenu, "MNU_EXIT", QStringLiteral("終了(&X)"), false, false);
+    connect(MNU_EXIT, &QAction::triggered, this, &TFRM_ORVANE::MNU_EXITClick);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ISettingsHost
+
+QRect TFRM_ORVANE::selectedMonitorRect() const {
+    QScreen* s = SelectedMonitor();
+    return s ? s->geometry() : QRect(0, 0, 1280, 1024);
+}
+
+int TFRM_ORVANE::displayDpi() const {
+    return QenHighDPI ? QenHighDPI->DPI : 96;
+}
+
+QSize TFRM_ORVANE::desktopSize() const {
+    QScreen* p = QGuiApplication::primaryScreen();
+    return p ? p->virtualGeometry().size() : QSize(1280, 1024);
+}
+
+int TFRM_ORVANE::monitorCount() const {
+    return std::max<int>(1, QGuiApplication::screens().size());
+}
+
+int TFRM_ORVANE::windowMonitorIndex() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* own = QGuiApplication::screenAt(geometry().center());
+    if (!own) {
+        own = screen();
+    }
+    const int i = screens.indexOf(own);
+    return i < 0 ? 0 : i;
+}
+
+QScreen* TFRM_ORVANE::SelectedMonitor() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        return nullptr;
+    }
+    const int i = MNU_MONITOR_Tag - 1;
+    if (i >= 0 && i < screens.size()) {
+        return screens[i];
+    }
+    return screens[windowMonitorIndex()];
+}
+
+int TFRM_ORVANE::readMonitorNumber() {
+    const int own = windowMonitorIndex();
+    const int stored = FSettings->ReadInt(SettingId::MonitorNumber, own + 1);
+    return EffectiveMonitorNumber(stored, own, monitorCount());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TFRM_ORVANE::applyWindowHints() {
+    QWindow* w = windowHandle();
+    if (!w) {
+        return;
+    }
+    WindowService& ws = windowService();
+    if (!FHintsApplied) {
+        FHintsApplied = true;
+        ws.setWindowClass(w->winId(), QStringLiteral("orvane"), QString::fromLatin1(kMainWindowClass));
+        ws.setDockType(w->winId());
+    }
+    ws.setSkipTaskbar(w->winId());
+}
+
+void TFRM_ORVANE::ResolveDataFolder(const QString& programFilePath) {
+    const DataFolderPaths p = ::ResolveDataFolder(programFilePath, QenCommon().GetUserName(), windowTitle(),
+                                                  QProcessEnvironment::systemEnvironment());
+    try {
+        QenCommon().MkDir(p.dataFolder);
+    } catch (const std::exception&) {
+        // The program then runs with its defaults; writes report their own failure.
+    }
+    if (!QFileInfo::exists(p.iniPath) && QFileInfo::exists(p.legacyIniPath)) {
+        // A file kept beside the program by an earlier version moves into the data folder once.
+        QFile::copy(p.legacyIniPath, p.iniPath);
+        if (QFileInfo(p.legacyMemoFolder).isDir()) {
+            try {
+                QenCommon().CopyDir(p.legacyMemoFolder, p.memoFolder);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    FDataFolder = p.dataFolder;
+    FMemoFolder = p.memoFolder;
+    IniVx->SetFileName(p.iniPath);
+}
+
+void TFRM_ORVANE::AssignInstanceLetter() {
+    // Our own window must exist (hidden) with its class, so that instances started after us
+    // find it, and so that we can tell it from theirs.
+    winId();
+    applyWindowHints();
+    Tag = AssignInstanceNumber(*FC, windowHandle()->winId(), windowTitle());
+    if (Tag >= 1) {
+        setWindowTitle(windowTitle() + InstanceSuffix(Tag));
+    }
+}
+
+void TFRM_ORVANE::ConvertLegacyPlacement() {
+    // Older files stored coordinates on the whole virtual desktop; the monitor number marks a
+    // file that was converted (or written by this version).
+    const int stored = IniVx->ReadInt(kSettings, QStringLiteral("表示モニター"), 0);
+    if (stored != 0) {
+        return;
+    }
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    int monitor = windowMonitorIndex();
+    if (screens.size() > 1) {
+        QenHighDPI->EnableHighDPI();
+        QenHighDPI->GetFormDPI(this);
+        const QRect desk = screens.first()->virtualGeometry();
+        const int dw = IniVx->ReadInt(kSettings, QStringLiteral("Desktop幅"), desk.width());
+        const int dh = IniVx->ReadInt(kSettings, QStringLiteral("Desktop高"), desk.height());
+        int x = 0;
+        int y = 0;
+        if (IsVerticalEdge(FEdge)) {
+            const int cw = TQenHighDPI::MulDiv(
+                IniVx->ReadInt(kSettings, QStringLiteral("セル幅"), CALSetting->CellWidth()), desk.width(), dw);
+            CALSetting->SetCellWidth(cw);
+            CALSetting->SetCellHeight(static_cast<int>(std::trunc(cw * 14.0 / 22.0)));
+            x = FEdge == abeLeft ? desk.left()
+                                 : desk.left() + desk.width() - 7 * cw - LBL_SIZE_L->width() - LBL_SIZE_R->width() - 4;
+            y = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標Y"), 0);
+        } else {
+            const int ch = TQenHighDPI::MulDiv(
+                IniVx->ReadInt(kSettings, QStringLiteral("セル高"), CALSetting->CellWidth()), desk.height(), dh);
+            CALSetting->SetCellHeight(ch);
+            CALSetting->SetCellWidth(static_cast<int>(std::trunc(ch * 22.0 / 14.0)));
+            y = FEdge == abeTop ? desk.top()
+                                : desk.top() + desk.height() - PNL_CTRLBAR->height() - LBL_STATUS->height() - 7 * ch -
+                                      LBL_SIZE_T->height() - LBL_SIZE_B->height() - 4;
+            x = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標X"), 0);
+        }
+        QList<EdgeRect> rects;
+        for (QScreen* s : screens) {
+            rects << EdgeRect::fromQRect(s->geometry());
+        }
+        monitor = std::max(0, NearestMonitor(rects, QPoint(x + 5, y + 5)));
+        const EdgeRect m = rects[monitor];
+        if (IsVerticalEdge(FEdge)) {
+            const int tab = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置Y"), 0) - m.top;
+            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標Y"), y - m.top);
+            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標X"), y - m.top);
+            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置Y"), tab);
+            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置X"), tab);
+        } else {
+            const int tab = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置X"), 0) - m.left;
+            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標X"), x - m.left);
+            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標Y"), x - m.left);
+            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置X"), tab);
+            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置Y"), tab);
+        }
+        IniVx->WriteInt(kSettings, QStringLiteral("Desktop幅"), m.width);
+        IniVx->WriteInt(kSettings, QStringLiteral("Desktop高"), m.height);
+    }
+    IniVx->WriteInt(kSettings, QStringLiteral("表示モニター"), monitor + 1);
+}
+
+void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
+    windowService().setIdlePriority();
+    ResolveDataFolder(programFilePath);
+    AssignInstanceLetter();
+    setDateSeparator(QLatin1Char('/'));
+    FSettings = std::make_unique<LayeredSettings>(*IniVx, *this);
+
+    FRM_TAB = new TFRM_TAB(nullptr);
+    FRM_TAB->SetMainWindow(this);
+
+    CALSetting = new TCALSetting([] { return new TFrame_CAL(nullptr); });
+
+    MNU_MONITOR_Tag = readMonitorNumber();
+    FEdge = edgeFromName(FSettings->ReadStr(SettingId::Edge, QStringLiteral("abeLeft")), abeLeft);
+    if (FEdge == abeFloat || FEdge == abeUnknown) {
+        FEdge = abeLeft;
+    }
+    try {
+        ConvertLegacyPlacement();
+    } catch (const std::exception&) {
+        // A refused write leaves the old placement; the window still starts.
+    }
+
+    QenHighDPI->EnableHighDPI();
+    QenHighDPI->GetMonitorDPI(SelectedMonitor());
+    QenHighDPI->SetFontSettingsSize(this);
+    QenHighDPI->SetFontSettingsSize(FRM_TAB);
+    QenHighDPI->DPIChangeScale = false;
+
+    MNU_MONITOR_Tag = readMonitorNumber();
+    const QRect mon = selectedMonitorRect();
+    loadDesktopW = FSettings->ReadInt(SettingId::DesktopWidth, mon.width());
+    loadDesktopH = FSettings->ReadInt(SettingId::DesktopHeight, mon.height());
+    if (loadDesktopW <= 0 || loadDesktopH <= 0) {
+        // A zero size would divide by zero in every scaling below.
+        loadDesktopW = mon.width();
+        loadDesktopH = mon.height();
+    }
+
+    FAlphaBlendValue = FSettings->ReadInt(SettingId::AlphaBlendValue, 200) & 0xFF;
+    FAlphaBlend = FAlphaBlendValue != 255;
+    setWindowOpacity(FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
+    FColor = FSettings->ReadColor(SettingId::BackColor, 0);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(FColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const TColor barText = QenCommon().GetNotColor(FColor);
+    TFont statusFont = LBL_STATUS->Font();
+    statusFont.Color = barText;
+    LBL_STATUS->SetFont(statusFont);
+    for (TQenButton* b : {BTN_YEAR_LAST, BTN_PAGE_LAST, BTN_MONTH_LAST, BTN_MONTH_NEXT, BTN_PAGE_NEXT, BTN_YEAR_NEXT}) {
+        TFont f = b->Fonts().Font();
+        f.Color = barText;
+        b->Fonts().SetFont(f);
+        TFont m = b->Fonts().MouseInFont();
+        m.Color = barText;
+        b->Fonts().SetMouseInFont(m);
+    }
+
+    FRM_TAB->SetAlphaBlend(FAlphaBlend, FAlphaBlendValue);
+    FRM_TAB->SetColor(FColor);
+    TFont tabFont = FRM_TAB->LBL_TAB->Font();
+    tabFont.Color = barText;
+    FRM_TAB->LBL_TAB->SetFont(tabFont);
+    FRM_TAB->MoveOK = true;
+
+    const EdgeFormMetrics form;
+    setMinimumSize(29 + 21 + 20 + 20 + 21 + 29 + 17, form.calTop + 108);
+
+    FSCActive = false;
+    FMouseDown = false;
+    FSlideTime = FSettings->ReadInt(SettingId::SlideTime, 120);
+    MNU_SLIDETIME->setText(QStringLiteral("開閉速度 %1ms").arg(FSlideTime));
+    FMouseIn = false;
+
+    MNU_FIXSIZE->setChecked(FSettings->ReadBool(SettingId::FixSize, true));
+    MNU_STARTPOS->setChecked(FSettings->ReadBool(SettingId::StartPos, false));
+    MNU_TAG->setChecked(FSettings->ReadBool(SettingId::Tag, true));
+    MNU_ONLYENTERTAG->setEnabled(MNU_TAG->isChecked());
+    MNU_ONLYENTERTAG->setChecked(FSettings->ReadBool(SettingId::OnlyEnterTag, false));
+    MNU_TAG_DATETIME->setEnabled(MNU_TAG->isChecked());
+    MNU_TAG_DATETIME->setChecked(FSettings->ReadBool(SettingId::TagDateTime, true));
+
+    V_FormatTAG = FSettings->ReadStr(SettingId::TagFormat, QStringLiteral("(ge)yyyy/mm/dd(ddd) hh:nn:ss"));
+    V_FontTAG = FRM_TAB->LBL_TAB->Font();
+    V_FontTAG.Color = FSettings->ReadColor(SettingId::TagColor, FRM_TAB->LBL_TAB->Font().Color);
+    if (FSettings->ProbeDisplay(SettingId::FontTAG)) {
+        FSettings->ReadFont(SettingId::FontTAG, V_FontTAG);
+        FSettings->ReadFont(SettingId::FontYM, CALSetting->FontYM());
+    }
+    MNU_STARTUPPOPUP->setChecked(FSettings->ReadBool(SettingId::StartupPopup, true));
+    MNU_POPUPAUTOCLOSE->setChecked(FSettings->ReadBool(SettingId::PopupAutoClose, false));
+    V_HotKey = FSettings->ReadStr(SettingId::HotKey, QStringLiteral("Ctrl+Q"));
+
+    MNU_VER->setText(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(kOrvaneVersion));
+    V_BLANKSTATUS = MNU_VER->text();
+    LBL_STATUS->SetCaption(V_BLANKSTATUS);
+
+    FRM_TAB->LBL_TAB->SetFont(V_FontTAG);
+    setTabCaption();
+
+    FResponseTime = FSettings->ReadInt(SettingId::ResponseTime, 500);
+    MNU_ResponseTime->setText(QStringLiteral("反応速度 %1ms").arg(FResponseTime));
+    Timer->setInterval(std::max(FResponseTime, 1));
+    Timer->stop();
+
+    // The cell size the stored one becomes on this monitor, and the size across the edge.
+    EdgeRect r = windowRect();
+    if (IsVerticalEdge(FEdge)) {
+        const int cw = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellWidth, CALSetting->CellWidth()),
+                                          mon.width(), loadDesktopW);
+        CALSetting->SetCellWidth(std::max(cw, 1));
+        CALSetting->SetCellHeight(static_cast<int>(std::trunc(CALSetting->CellWidth() * 14.0 / 22.0)));
+        r.width = DockedWidth();
+        r.left = DockedPosition();
+    } else {
+        const int ch = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellHeight, CALSetting->CellWidth()),
+                                          mon.height(), loadDesktopH);
+        CALSetting->SetCellHeight(std::max(ch, 1));
+        CALSetting->SetCellWidth(static_cast<int>(std::trunc(CALSetting->CellHeight() * 22.0 / 14.0)));
+        r.height = DockedHeight();
+        r.top = DockedPosition();
+    }
+    setWindowGeometry(r);
+    // The first layout loads the calendar settings and creates the months; it must have run
+    // before the window is first shown, whether or not the size above changed.
+    ApplyCalendarLayout();
+
+    r = windowRect();
+    if (!MNU_FIXSIZE->isChecked()) {
+        if (IsVerticalEdge(FEdge)) {
+            r.top =
+                QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionY, 0) + mon.top(), mon.height(), loadDesktopH);
+        } else {
+            r.left =
+                QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionX, 0) + mon.left(), mon.width(), loadDesktopW);
+        }
+        setWindowGeometry(r);
+    }
+    const int tabTop =
+        QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabY, 0) + mon.top(), mon.height(), loadDesktopH);
+    const int tabLeft =
+        QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabX, 0) + mon.left(), mon.width(), loadDesktopW);
+    FRM_TAB->move(tabLeft, tabTop);
+
+    ApplyEdgeLayout();
+    // A hidden window gets its resize events only when shown; the new size is snapped to whole
+    // cells now, as the resize handler would.
+    FormResize();
+    CALSetting->Changed();
+    ClampTabToWindow();
+    MNU_TAG_DATETIMEClick();
+    MNU_TAG_DATETIMEClick();
+    V_DATE = today() - 1;
+    if (Tag == 0) {
+        HookHotKey->Add(0, TextToShortCut(V_HotKey));
+    }
+
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (FCreating) {
+            return;
+        }
+        if (s == Qt::ApplicationActive) {
+            ApplicationEventsActivate();
+        } else if (s == Qt::ApplicationInactive) {
+            ApplicationEventsDeactivate();
+        }
+    });
+    auto displayChanged = [this] {
+        QenHighDPI->DPIChangeScale = true;
+        RebuildMonitorMenu();
+        UpdateAutoHideAvailability();
+    };
+    connect(qApp, &QGuiApplication::screenAdded, this, displayChanged);
+    connect(qApp, &QGuiApplication::screenRemoved, this, displayChanged);
+    for (QScreen* s : QGuiApplication::screens()) {
+        connect(s, &QScreen::geometryChanged, this, displayChanged);
+        connect(s, &QScreen::logicalDotsPerInchChanged, this, displayChanged);
+    }
+}
+
+void TFRM_ORVANE::FormShow() {
+    // The first idle pass lays the window out for the display and slides it behind its edge.
+    QenHighDPI->DPIChangeScale = true;
+    RebuildMonitorMenu();
+    UpdateAutoHideAvailability();
+    if (!FSettings->ProbeDisplay(SettingId::CellWidth)) {
+        TWindowAppearance w;
+        w.AlphaBlendValue = FAlphaBlendValue;
+        w.ResponseTime = FResponseTime;
+        w.Color = FColor;
+        w.HotKey = V_HotKey;
+        w.FontTAG = V_FontTAG;
+        w.FormatTAG = V_FormatTAG;
+        try {
+            FSettings->SaveCalendarSettings(*CALSetting, w);
+        } catch (const std::exception&) {
+            // An unwritable file: the window runs on with what it read.
+        }
+    }
+    if (tabShown()) {
+        FRM_TAB->show();
+        AttachTab();
+    }
+    FHiddenPoll.start();
+}
+
+bool TFRM_ORVANE::FormCloseQuery() {
+    HookHotKey->Delete(0);
+    TClosePlacement c;
+    c.Edge = FEdge;
+    c.FixSize = MNU_FIXSIZE->isChecked();
+    c.WindowPos = pos();
+    c.TagShown = tabShown();
+    c.TabPos = FRM_TAB->pos();
+    c.CellWidth = CALSetting->CellWidth();
+    c.CellHeight = CALSetting->CellHeight();
+    c.MonitorNumber = MNU_MONITOR_Tag;
+    try {
+        FSettings->WriteClosePlacement(c);
+    } catch (const std::exception&) {
+        // Closing must not be refused because the file could not be written.
+    }
+    setWindowOpacity(1.0);
+    return true;
+}
+
+void TFRM_ORVANE::showEvent(QShowEvent* e) {
+    applyWindowHints();
+    QWidget::showEvent(e);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TFRM_ORVANE::closeEvent(QCloseEvent* e) {
+    FormCloseQuery();
+    e->accept();
+    FHiddenPoll.stop();
+    Timer->stop();
+    if (FRM_TAB) {
+        FRM_TAB->hide();
+    }
+    // A tool window does not end the application by closing; the main window does.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TFRM_ORVANE::contextMenuEvent(QContextMenuEvent* e) {
+    TBXPopupMenu->popup(e->globalPos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+EdgeRect TFRM_ORVANE::windowRect() const {
+    return EdgeRect::fromQRect(geometry());
+}
+
+EdgeRect TFRM_ORVANE::tabRect() const {
+    return FRM_TAB ? EdgeRect::fromQRect(FRM_TAB->geometry()) : EdgeRect{};
+}
+
+bool TFRM_ORVANE::tabShown() const {
+    return MNU_TAG && MNU_TAG->isChecked() && FRM_TAB;
+}
+
+DockParams TFRM_ORVANE::dockParams() const {
+    DockParams p;
+    p.edge = FEdge;
+    p.fullEdge = MNU_FIXSIZE && MNU_FIXSIZE->isChecked();
+    p.monitor = EdgeRect::fromQRect(selectedMonitorRect());
+    p.window = windowRect();
+    if (CALSetting) {
+        p.cellWidth = CALSetting->CellWidth();
+        p.cellHeight = CALSetting->CellHeight();
+        p.months = std::max(CALSetting->Months(), 1);
+        p.titleFontHeight = std::abs(CALSetting->FontYM().Height);
+    }
+    return p;
+}
+
+void TFRM_ORVANE::setWindowGeometry(const EdgeRect& r) {
+    if (FSCActive) {
+        const QPoint p = ClampHeldPosition(dockParams(), QPoint(r.left, r.top));
+        setGeometry(p.x(), p.y(), r.width, r.height);
+    } else {
+        setGeometry(r.toQRect());
+    }
+}
+
+void TFRM_ORVANE::moveWindowTo(QPoint p) {
+    if (FSCActive) {
+        p = ClampHeldPosition(dockParams(), p);
+    }
+    move(p);
+}
+
+void TFRM_ORVANE::layoutChildren() {
+    const EdgeFormMetrics f;
+    const int w = width();
+    const int h = height();
+    LBL_SIZE_T->setGeometry(0, 0, w, f.gripTop);
+    PNL_CTRLBAR->setGeometry(0, f.gripTop, w, f.ctrlBarHeight);
+    LBL_STATUS->setGeometry(0, f.gripTop + f.ctrlBarHeight, w, f.statusHeight);
+    LBL_SIZE_B->setGeometry(0, h - f.gripBottom, w, f.gripBottom);
+    const int inner = std::max(0, h - f.calTop - f.gripBottom);
+    LBL_SIZE_L->setGeometry(0, f.calTop, f.gripLeft, inner);
+    LBL_SIZE_R->setGeometry(w - f.gripRight, f.calTop, f.gripRight, inner);
+    PNL_CAL->setGeometry(f.calLeft, f.calTop, std::max(0, w - f.gripLeft - f.gripRight), inner);
+    PNL_CTRLBARResize();
+}
+
+void TFRM_ORVANE::PNL_CTRLBARResize() {
+    BTN_YEAR_LAST->move(0, 0);
+    BTN_PAGE_LAST->move(BTN_YEAR_LAST->geometry().right() + 1, 0);
+    BTN_MONTH_LAST->move(BTN_PAGE_LAST->geometry().right() + 1, 0);
+    BTN_NOW->move(BTN_MONTH_LAST->geometry().right() + 1, 0);
+    if (CALSetting && !CALSetting->Frame_CAL().isEmpty()) {
+        const int w = CALSetting->Frame_CAL().first()->width() - BTN_YEAR_NEXT->width() - BTN_PAGE_NEXT->width() -
+                      BTN_MONTH_NEXT->width() - BTN_NOW->x();
+        BTN_NOW->resize(std::max(w, 20), 17);
+    }
+    BTN_MONTH_NEXT->move(BTN_NOW->geometry().right() + 1, 0);
+    BTN_PAGE_NEXT->move(BTN_MONTH_NEXT->geometry().right() + 1, 0);
+    BTN_YEAR_NEXT->move(BTN_PAGE_NEXT->geometry().right() + 1, 0);
+}
+
+void TFRM_ORVANE::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutChildren();
+    FormResize();
+}
+
+void TFRM_ORVANE::FormResize() {
+    if (FResizing || !FRM_TAB || !CALSetting || !FSettings) {
+        return;
+    }
+    FResizing = true;
+    if (FRM_TAB->MoveOK) {
+        ApplyCalendarLayout();
+        if (tabShown()) {
+            AttachTab();
+            FRM_TAB->LBL_TAB->SetCaption(FRM_TAB->LBL_TAB->Caption());
+        }
+        UpdateAutoHideAvailability();
+    }
+    FResizing = false;
+}
+
+void TFRM_ORVANE::ApplyEdgeLayout() {
+    const EdgeLayout lay = ApplyEdgeLayoutGeometry(dockParams(), MNU_STARTPOS->isChecked());
+    MNU_STARTPOS->setEnabled(lay.startPosEnabled);
+    LBL_SIZE_L->setEnabled(lay.gripLeft);
+    LBL_SIZE_R->setEnabled(lay.gripRight);
+    LBL_SIZE_T->setEnabled(lay.gripTop);
+    LBL_SIZE_B->setEnabled(lay.gripBottom);
+    LBL_STATUS->SetAlignment(lay.statusCentred ? taCenter : taLeftJustify);
+    setWindowGeometry(lay.window);
+}
+
+void TFRM_ORVANE::ApplyCalendarLayout() {
+    const bool wasResizing = FResizing;
+    FResizing = true;
+    if (CALSetting->Frame_CAL().isEmpty()) {
+        TSCBarEdge e = edgeFromName(FSettings->ReadStr(SettingId::Edge, QStringLiteral("abeLeft")), abeLeft);
+        if (e == abeFloat || e == abeUnknown) {
+            e = abeLeft;
+        }
+        SetEdge(e);
+        MNU_POS_LEFT->setChecked(FEdge == abeLeft);
+        MNU_POS_TOP->setChecked(FEdge == abeTop);
+        MNU_POS_RIGHT->setChecked(FEdge == abeRight);
+        MNU_POS_BOTTOM->setChecked(FEdge == abeBottom);
+
+        CALSetting->SetMonths(std::clamp(FSettings->ReadInt(SettingId::Months, 6), 1, 24));
+        for (TCustomFrame_CAL* f : CALSetting->Frame_CAL()) {
+            f->setParent(PNL_CAL);
+            f->show();
+        }
+        CALSetting->SetStartMonth(FSettings->ReadInt(SettingId::StartMonth, 0));
+        CALSetting->SetColorSun(FSettings->ReadColor(SettingId::ColorSun, CALSetting->ColorSun()));
+        try {
+            FSettings->ConvertLegacyWeekdayColor(*CALSetting);
+        } catch (const std::exception&) {
+        }
+        CALSetting->SetColorMon(FSettings->ReadColor(SettingId::ColorMon, CALSetting->ColorMon()));
+        CALSetting->SetColorTue(FSettings->ReadColor(SettingId::ColorTue, CALSetting->ColorTue()));
+        CALSetting->SetColorWed(FSettings->ReadColor(SettingId::ColorWed, CALSetting->ColorWed()));
+        CALSetting->SetColorThu(FSettings->ReadColor(SettingId::ColorThu, CALSetting->ColorThu()));
+        CALSetting->SetColorFri(FSettings->ReadColor(SettingId::ColorFri, CALSetting->ColorFri()));
+        CALSetting->SetColorSat(FSettings->ReadColor(SettingId::ColorSat, CALSetting->ColorSat()));
+        CALSetting->SetColorHoliday(FSettings->ReadColor(SettingId::ColorHoliday, CALSetting->ColorHoliday()));
+        CALSetting->SetColorShadow(FSettings->ReadColor(SettingId::ColorShadow, CALSetting->ColorShadow()));
+        FSettings->ReadFont(SettingId::FontYM, CALSetting->FontYM());
+        FSettings->ReadFont(SettingId::FontWEEK, CALSetting->FontWEEK());
+        FSettings->ReadFont(SettingId::FontDAY, CALSetting->FontDAY());
+        FSettings->ReadFont(SettingId::FontTODAY, CALSetting->FontTODAY());
+        FSettings->ReadFont(SettingId::FontHoliday, CALSetting->FontHoliday());
+        CALSetting->SetShadow(FSettings->ReadBool(SettingId::Shadow, CALSetting->Shadow()));
+        CALSetting->SetFormatYM(FSettings->ReadStr(SettingId::FormatYM, QStringLiteral("yyyy/mm(ge)")));
+        CALSetting->SetStartDay(FSettings->ReadInt(SettingId::StartDay, CALSetting->StartDay()));
+        BTN_PAGE_LAST->setProperty("Hint", QStringLiteral("%1ヶ月前を表示").arg(CALSetting->Months()));
+        BTN_PAGE_NEXT->setProperty("Hint", QStringLiteral("%1ヶ月後を表示").arg(CALSetting->Months()));
+    }
+
+    const CellSnap snap = SnapCellsToWindow(dockParams());
+    CALSetting->SetCellWidth(std::max(snap.cellWidth, 1));
+    CALSetting->SetCellHeight(std::max(snap.cellHeight, 1));
+    setWindowGeometry(snap.window);
+    CALSetting->Changed();
+
+    const QList<TCustomFrame_CAL*>& frames = CALSetting->Frame_CAL();
+    if (!frames.isEmpty()) {
+        const MonthArrangement a = ArrangeMonths(dockParams(), frames.first()->size());
+        for (int i = 0; i < frames.size() && i < a.framePositions.size(); ++i) {
+            frames[i]->move(a.framePositions[i]);
+        }
+        setWindowGeometry(a.window);
+    }
+    layoutChildren();
+    FResizing = wasResizing;
+}
+
+void TFRM_ORVANE::SetEdge(TSCBarEdge value) {
+    if (value == FEdge) {
+        return;
+    }
+    FEdge = value;
+    ApplyEdgeLayout();
+    FRM_TAB->SetMode(value);
+    if (value == abeUnknown || value == abeFloat) {
+        return;
+    }
+    FRM_TAB->move(PlaceTabForNewEdge(FEdge, windowRect(), tabRect(), EdgeRect::fromQRect(selectedMonitorRect())));
+}
+
+void TFRM_ORVANE::AttachTab() {
+    if (!tabShown()) {
+        return;
+    }
+    FRM_TAB->move(AttachTabPosition(FEdge, windowRect(), tabRect()));
+    FRM_TAB->update();
+}
+
+void TFRM_ORVANE::ClampTabToWindow() {
+    FRM_TAB->move(::ClampTabToWindow(FEdge, windowRect(), tabRect()));
+}
+
+void TFRM_ORVANE::UpdateAutoHideAvailability() {
+    QList<EdgeRect> monitors;
+    for (QScreen* s : QGuiApplication::screens()) {
+        monitors << EdgeRect::fromQRect(s->geometry());
+    }
+    int selected = MNU_MONITOR_Tag - 1;
+    if (selected < 0 || selected >= monitors.size()) {
+        selected = windowMonitorIndex();
+    }
+    MNU_SLIDE->setEnabled(::AutoHideAvailable(FEdge, monitors, selected, windowRect()));
+}
+
+bool TFRM_ORVANE::AutoHideAvailable() const {
+    return MNU_SLIDE->isEnabled() && MNU_SLIDE->isChecked();
+}
+
+void TFRM_ORVANE::RebuildMonitorMenu() {
+    const int count = monitorCount();
+    QList<QAction*> items = MNU_MONITOR->actions();
+    while (items.size() > count) {
+        QAction* a = items.takeLast();
+        MNU_MONITOR->removeAction(a);
+        delete a;
+    }
+    MNU_MONITOR_Tag = readMonitorNumber();
+    for (int i = items.size(); i < count; ++i) {
+        QAction* a = MNU_MONITOR->addAction(QString::number(i + 1));
+        a->setObjectName(QStringLiteral("MNU_MONITOR%1").arg(i + 1));
+        a->setCheckable(true);
+        a->setData(i + 1);
+        items << a;
+    }
+    for (QAction* a : items) {
+        const bool current = a->data().toInt() == MNU_MONITOR_Tag;
+        a->setChecked(current);
+        a->setEnabled(!current && count > 1);
+    }
+}
+
+void TFRM_ORVANE::displayRelayout() {
+    FResizing = true;
+    const int oldDpi = QenHighDPI->DPI;
+    QScreen* screen = SelectedMonitor();
+    QenHighDPI->GetMonitorDPI(screen);
+    QenHighDPI->SetFontSettingsSize(this);
+    QenHighDPI->SetFontSettingsSize(FRM_TAB);
+    const QRect mon = selectedMonitorRect();
+    if (QenHighDPI->DPI != oldDpi || mon.height() != loadDesktopH || mon.width() != loadDesktopW) {
+        if (FSettings->ProbeDisplay(SettingId::FontTAG)) {
+            FSettings->ReadFont(SettingId::FontTAG, V_FontTAG);
+            FRM_TAB->LBL_TAB->SetFont(V_FontTAG);
+            FSettings->ReadFont(SettingId::FontYM, CALSetting->FontYM());
+        } else {
+            V_FontTAG = FRM_TAB->LBL_TAB->Font();
+        }
+        loadDesktopW = FSettings->ReadInt(SettingId::DesktopWidth, mon.width());
+        loadDesktopH = FSettings->ReadInt(SettingId::DesktopHeight, mon.height());
+        if (loadDesktopW <= 0 || loadDesktopH <= 0) {
+            loadDesktopW = mon.width();
+            loadDesktopH = mon.height();
+        }
+        if (IsVerticalEdge(FEdge)) {
+            const int cw = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellWidth, CALSetting->CellWidth()),
+                                              mon.width(), loadDesktopW);
+            CALSetting->SetCellWidth(std::max(cw, 1));
+            CALSetting->SetCellHeight(static_cast<int>(std::trunc(CALSetting->CellWidth() * 14.0 / 22.0)));
+        } else {
+            const int ch = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellHeight, CALSetting->CellWidth()),
+                                              mon.height(), loadDesktopH);
+            CALSetting->SetCellHeight(std::max(ch, 1));
+            CALSetting->SetCellWidth(static_cast<int>(std::trunc(CALSetting->CellHeight() * 22.0 / 14.0)));
+        }
+        try {
+            FSettings->WriteInt(SettingId::CellWidth, CALSetting->CellWidth());
+            FSettings->WriteInt(SettingId::CellHeight, CALSetting->CellHeight());
+            FSettings->WriteInt(SettingId::DesktopWidth, mon.width());
+            FSettings->WriteInt(SettingId::DesktopHeight, mon.height());
+        } catch (const std::exception&) {
+        }
+        EdgeRect r = windowRect();
+        if (!MNU_FIXSIZE->isChecked()) {
+            if (IsVerticalEdge(FEdge)) {
+                r.top = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionY, 0) + mon.top(), mon.height(),
+                                           loadDesktopH);
+            } else {
+                r.left = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionX, 0) + mon.left(), mon.width(),
+                                            loadDesktopW);
+            }
+            setWindowGeometry(r);
+        }
+        FRM_TAB->move(
+            QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabX, 0) + mon.left(), mon.width(), loadDesktopW),
+            QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabY, 0) + mon.top(), mon.height(), loadDesktopH));
+    }
+    const TSCBarEdge edge = FEdge;
+    FEdge = abeUnknown;
+    SetEdge(edge);
+    ApplyEdgeLayout();
+    FRM_TAB->SetMode(FEdge);
+    CALSetting->Changed();
+    ClampTabToWindow();
+
+    const bool moveOK = FRM_TAB->MoveOK;
+    FRM_TAB->MoveOK = true;
+    FResizing = false;
+    FormResize();
+    FRM_TAB->MoveOK = moveOK;
+
+    SlideClose();
+    QenHighDPI->DPIChangeScale = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slide
+
+void TFRM_ORVANE::AnimateSlide(bool opening) {
+    FSliding = true;
+    FResizing = true;
+    ApplicationEvents->setEnabled(false);
+    const bool vertical = IsVerticalEdge(FEdge);
+    const int extent = vertical ? width() : height();
+    const bool tabOnly = tabShown() && MNU_ONLYENTERTAG->isChecked();
+    const SlidePlan plan = PlanSlide(FEdge, opening, DockedPosition(), extent, FSlideTime, tabOnly);
+    auto place = [&](int across) {
+        moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
+        AttachTab();
+        repaint();
+    };
+    for (int pos : plan.frames) {
+        place(pos);
+        // Let the window system show this frame; input waits until the slide is over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(static_cast<unsigned long>(plan.frameDelayMs));
+    }
+    place(plan.finalPosition);
+    ApplicationEvents->setEnabled(true);
+    FResizing = false;
+    FSliding = false;
+}
+
+void TFRM_ORVANE::SlideOpen() {
+    WindowService& ws = windowService();
+    const WindowId active = ws.activeWindow();
+    const WindowId own = windowHandle() ? windowHandle()->winId() : 0;
+    const WindowId tab = FRM_TAB->windowHandle() ? FRM_TAB->windowHandle()->winId() : 0;
+    if (active != own && active != tab) {
+        FSCActiveHWND = active;
+    }
+    if (own) {
+        ws.raiseWindow(own);
+        if (tabShown() && tab) {
+            ws.stackBelow(tab, own);
+        }
+    }
+    CALSetting->Changed();
+    AnimateSlide(true);
+    FRM_TAB->MoveOK = true;
+}
+
+void TFRM_ORVANE::SlideClose() {
+    if (!AutoHideAvailable()) {
+        return;
+    }
+    FRM_TAB->MoveOK = false;
+    AnimateSlide(false);
+    if (QWindow* w = windowHandle()) {
+        windowService().raiseWindow(w->winId());
+        if (tabShown() && FRM_TAB->windowHandle()) {
+            windowService().stackBelow(FRM_TAB->windowHandle()->winId(), w->winId());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer, timer, activation
+
+void TFRM_ORVANE::enterEvent(QEnterEvent* e) {
+    QWidget::enterEvent(e);
+    QCoreApplication::postEvent(this, new QEvent(CM_MOUSEENTER));
+}
+
+void TFRM_ORVANE::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
+}
+
+bool TFRM_ORVANE::event(QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t == CM_MOUSEENTER) {
+        // The memo and settings dialogs would block arming here; neither exists yet.
+        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        return true;
+    }
+    if (t == CM_MOUSELEAVE) {
+        edgeMouseLeave();
+        return true;
+    }
+    if (t == UM_EDGE_ENTER) {
+        if (!FMouseIn && !FSliding) {
+            Timer->setInterval(std::max(FResponseTime, 1));
+            Timer->start();
+        }
+        return true;
+    }
+    if (t == UM_EDGE_LEAVE) {
+        CALSetting->SetStatus(QString());
+        Timer->stop();
+        if (FMouseIn) {
+            FMouseIn = false;
+            SlideClose();
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TFRM_ORVANE::edgeMouseLeave() {
+    if (FSCActive) {
+        return;
+    }
+    if (PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), FMouseIn)) {
+        return;
+    }
+    QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
+}
+
+void TFRM_ORVANE::TimerTimer() {
+    Timer->stop();
+    if (FMouseIn) {
+        return;
+    }
+    SlideOpen();
+    FMouseIn = true;
+    ApplicationEvents->requestAgain(100);
+}
+
+void TFRM_ORVANE::pollPointer() {
+    // Crossing notifications are a hint only (none come during another client's grab); while
+    // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed.
+    if (FSliding || FMouseIn || FSCActive || !isVisible()) {
+        return;
+    }
+    const bool at = PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), false);
+    if (at && !Timer->isActive()) {
+        QCoreApplication::postEvent(this, new QEvent(CM_MOUSEENTER));
+    } else if (!at && Timer->isActive()) {
+        QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
+    }
+}
+
+void TFRM_ORVANE::ApplicationEventsActivate() {
+    if (FMouseDown) {
+        FSCActive = true;
+        TimerTimer();
+    } else if (FRM_TAB->MoveOK && !FSCActive) {
+        // Activated without a press (for example by another program): the calendar goes back.
+        // A held calendar would stay put anyway, the held position being clamped to the edge.
+        SlideClose();
+    }
+    FMouseDown = false;
+}
+
+void TFRM_ORVANE::ApplicationEventsDeactivate() {
+    if (AutoHideAvailable()) {
+        FSCActive = false;
+        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
+    }
+}
+
+bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        V_BLANKSTATUS.clear();
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched->isWidgetType()) {
+            QWidget* w = static_cast<QWidget*>(watched)->window();
+            if (w == this || w == FRM_TAB) {
+                FMouseDown = true;
+            }
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+            // The window sees every key first; the arrows page and never move the focus.
+            switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Left:
+                MNU_BEFORE_01Click(BTN_PAGE_LAST);
+                return true;
+            case Qt::Key_Up:
+                MNU_BEFORE_01Click(BTN_MONTH_LAST);
+                return true;
+            case Qt::Key_Right:
+                MNU_BEFORE_01Click(BTN_PAGE_NEXT);
+                return true;
+            case Qt::Key_Down:
+                MNU_BEFORE_01Click(BTN_MONTH_NEXT);
+                return true;
+            default:
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Idle pass
+
+TDateTime TFRM_ORVANE::today() const {
+    return std::floor(::Date());
+}
+
+void TFRM_ORVANE::updateStatusLine() {
+    QString text;
+    const QString status = CALSetting->Status();
+    if (!status.isEmpty()) {
+        text = CommaTextDecode(status).join(QLatin1Char(' '));
+    } else if (!V_BLANKSTATUS.isEmpty()) {
+        text = V_BLANKSTATUS;
+    } else if (!FormatDateTime(QStringLiteral("yyyy/mm/dd(ddd) hh:nn:ss"), ::Now(), text)) {
+        text.clear();
+    }
+    if (text != FLastStatus) {
+        FLastStatus = text;
+        LBL_STATUS->SetCaption(text);
+    }
+}
+
+void TFRM_ORVANE::setTabCaption() {
+    const bool withClock = MNU_TAG_DATETIME->isChecked();
+    FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, V_FormatTAG, ::Now()));
+    FRM_TAB->SetClock(withClock, windowTitle(), V_FormatTAG);
+}
+
+void TFRM_ORVANE::ApplicationEventsIdle() {
+    if (FSliding) {
+        return;
+    }
+    if (QenHighDPI->Enabled() && QenHighDPI->DPIChangeScale) {
+        displayRelayout();
+        return;
+    }
+    updateStatusLine();
+    if (MNU_TAG_DATETIME->isChecked()) {
+        FRM_TAB->RefreshClock();
+    }
+    const TDateTime t = today();
+    if (t != V_DATE) {
+        V_DATE = t;
+        const int sm = CALSetting->StartMonth();
+        CALSetting->SetStartMonth(-1);
+        CALSetting->SetStartMonth(sm);
+        CALSetting->Changed();
+        PNL_CAL->update();
+        if (tabShown()) {
+            FRM_TAB->raise();
+        }
+    }
+    if (!FSCActive && !AutoHideAvailable()) {
+        activateWindow();
+        FMouseDown = true;
+        ApplicationEventsActivate();
+    }
+    if (!FSCActive && FMouseIn) {
+        if (!PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), true)) {
+            QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
+        }
+        ApplicationEvents->requestAgain(100);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TFRM_ORVANE::MNU_BEFORE_01Click(QObject* Sender) {
+    const int months = CALSetting->Months();
+    if (Sender == BTN_NOW) {
+        const int sm = CALSetting->StartMonth();
+        CALSetting->SetStartMonth(-1);
+        CALSetting->SetStartMonth(sm);
+    } else if (Sender == BTN_PAGE_LAST) {
+        CALSetting->IncMonth(-months);
+    } else if (Sender == BTN_PAGE_NEXT) {
+        CALSetting->IncMonth(months);
+    } else if (Sender == BTN_MONTH_LAST) {
+        CALSetting->IncMonth(-1);
+    } else if (Sender == BTN_MONTH_NEXT) {
+        CALSetting->IncMonth(1);
+    } else if (Sender == BTN_YEAR_LAST) {
+        CALSetting->IncMonth(-12);
+    } else if (Sender == BTN_YEAR_NEXT) {
+        CALSetting->IncMonth(12);
+    }
+}
+
+void TFRM_ORVANE::MNU_CLOSEClick() {
+    if (FSCActiveHWND != 0) {
+        windowService().activateWindow(FSCActiveHWND);
+    }
+    ApplicationEventsDeactivate();
+}
+
+void TFRM_ORVANE::MNU_EXITClick() {
+    close();
+}
+
+void TFRM_ORVANE::MNU_TAG_DATETIMEClick() {
+    MNU_TAG_DATETIME->setChecked(!MNU_TAG_DATETIME->isChecked());
+    try {
+        FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked());
+    } catch (const std::exception&) {
+    }
+    setTabCaption();
+    FRM_TAB->SetMode(FEdge);
+}
+
+void TFRM_ORVANE::HookHotKeyHotKey(int Index) {
+    if (Index != 0) {
+        return;
+    }
+    if (FSCActive) {
+        MNU_CLOSEClick();
+        return;
+    }
+    SlideOpen();
+    FMouseDown = true;
+    V_BLANKSTATUS.clear();
+    ApplicationEventsActivate();
+    activateWindow();
+    raise();
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The main window: the calendar that belongs to one edge of a monitor, waits behind it with a
+// 2-pixel sliver and a tab, slides out when the pointer rests there or the hot key is pressed,
+// and slides back when the pointer leaves. Where it stands and how large it is comes from the
+// pure functions of EdgeGeometry; this class applies them to the widgets and drives the states
+// (hidden, arming, out by mouse, held).
+#include "edge/EdgeGeometry.h"
+#include "platform/Color.h"
+#include "platform/DateTime.h"
+#include "platform/Edge.h"
+#include "platform/Font.h"
+#include "platform/os/WindowService.h"
+#include "storage/LayeredSettings.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScreen;
+class IdleScheduler;
+class TCALSetting;
+class TFindControl;
+class TFRM_TAB;
+class THookHotKey;
+class TIniVx;
+class TQenButton;
+class TQenHighDPI;
+class TQenLabel;
+
+// The version shown in the menu and, until the first pointer move, in the status line.
+inline constexpr char kOrvaneVersion[] = "Ver 2.30.46";
+
+class TFRM_ORVANE : public QWidget, public ISettingsHost {
+    Q_OBJECT
+public:
+    // Creates the window completely (FormCreate runs here): data folder, instance letter,
+    // settings, tab, calendar, placement, hot key. programFilePath: the running program (its
+    // folder decides where the data lives).
+    explicit TFRM_ORVANE(const QString& programFilePath);
+    ~TFRM_ORVANE() override;
+
+    // ISettingsHost
+    int instanceNumber() const override { return Tag; }
+    QRect selectedMonitorRect() const override;
+    int displayDpi() const override;
+    QSize desktopSize() const override;
+    int monitorCount() const override;
+
+    // Components of the form.
+    QLabel* LBL_SIZE_T = nullptr;
+    QLabel* LBL_SIZE_L = nullptr;
+    QLabel* LBL_SIZE_R = nullptr;
+    QLabel* LBL_SIZE_B = nullptr;
+    QWidget* PNL_CTRLBAR = nullptr;
+    TQenButton* BTN_YEAR_LAST = nullptr;
+    TQenButton* BTN_PAGE_LAST = nullptr;
+    TQenButton* BTN_MONTH_LAST = nullptr;
+    TQenButton* BTN_NOW = nullptr;
+    TQenButton* BTN_MONTH_NEXT = nullptr;
+    TQenButton* BTN_PAGE_NEXT = nullptr;
+    TQenButton* BTN_YEAR_NEXT = nullptr;
+    TQenLabel* LBL_STATUS = nullptr;
+    QWidget* PNL_CAL = nullptr;
+    TIniVx* IniVx = nullptr;
+    TIniVx* IniVx_MEMO = nullptr;
+    QTimer* Timer = nullptr;
+    THookHotKey* HookHotKey = nullptr;
+    TFindControl* FC = nullptr;
+    TQenHighDPI* QenHighDPI = nullptr;
+    IdleScheduler* ApplicationEvents = nullptr;
+
+    QMenu* TBXPopupMenu = nullptr;
+    QAction* MNU_SLIDE = nullptr;
+    QAction* MNU_FIXSIZE = nullptr;
+    QAction* MNU_STARTPOS = nullptr;
+    QAction* MNU_TAG = nullptr;
+    QAction* MNU_ONLYENTERTAG = nullptr;
+    QAction* MNU_TAG_DATETIME = nullptr;
+    QAction* MNU_STARTUPPOPUP = nullptr;
+    QAction* MNU_POPUPAUTOCLOSE = nullptr;
+    QMenu* MNU_MONITOR = nullptr;
+    int MNU_MONITOR_Tag = 1; // the selected monitor number (1-based)
+    QMenu* MNU_POSCHANGE = nullptr;
+    QAction* MNU_POS_LEFT = nullptr;
+    QAction* MNU_POS_TOP = nullptr;
+    QAction* MNU_POS_RIGHT = nullptr;
+    QAction* MNU_POS_BOTTOM = nullptr;
+    QAction* MNU_ResponseTime = nullptr;
+    QAction* MNU_SLIDETIME = nullptr;
+    QAction* MNU_VER = nullptr;
+    QAction* MNU_CLOSE = nullptr;
+    QAction* MNU_EXIT = nullptr;
+
+    TCALSetting* CALSetting = nullptr;
+    TFRM_TAB* FRM_TAB = nullptr;
+    // 0 for the first running instance, 1..26 for "A".."Z", 27 when every letter is taken.
+    int Tag = 0;
+
+    // Where the settings and memos live (chosen at start).
+    QString DataFolder() const { return FDataFolder; }
+    QString MemoFolder() const { return FMemoFolder; }
+    LayeredSettings& Settings() { return *FSettings; }
+
+    // State of the edge machinery.
+    TSCBarEdge Edge() const { return FEdge; }
+    void SetEdge(TSCBarEdge value);
+    bool MouseIn() const { return FMouseIn; }
+    bool SCActive() const { return FSCActive; }
+    int SlideTime() const { return FSlideTime; }
+    int ResponseTime() const { return FResponseTime; }
+    bool AutoHideAvailable() const;
+
+    // The monitor the window belongs to.
+    QScreen* SelectedMonitor() const;
+    DockParams dockParams() const;
+    int DockedPosition() const { return ::DockedPosition(dockParams()); }
+    int DockedWidth() const { return ::DockedWidth(dockParams()); }
+    int DockedHeight() const { return ::DockedHeight(dockParams()); }
+
+    void ApplyEdgeLayout();
+    void ApplyCalendarLayout();
+    void UpdateAutoHideAvailability();
+    void RebuildMonitorMenu();
+
+    void SlideOpen();
+    void SlideClose();
+    void AnimateSlide(bool opening);
+    void AttachTab();
+    void ClampTabToWindow();
+
+    // Commands.
+    void MNU_BEFORE_01Click(QObject* Sender);
+    void MNU_CLOSEClick();
+    void MNU_EXITClick();
+    void MNU_TAG_DATETIMEClick();
+    void HookHotKeyHotKey(int Index);
+
+    // The application's activation handlers (run by Qt's application state, and by the hot key).
+    void ApplicationEventsActivate();
+    void ApplicationEventsDeactivate();
+    // One idle pass.
+    void ApplicationEventsIdle();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void createComponents();
+    void createMenu();
+    void FormCreate(const QString& programFilePath);
+    void ResolveDataFolder(const QString& programFilePath);
+    void AssignInstanceLetter();
+    void ConvertLegacyPlacement();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormResize();
+    void PNL_CTRLBARResize();
+    void layoutChildren();
+    void displayRelayout();
+    int readMonitorNumber();
+    int windowMonitorIndex() const;
+    void TimerTimer();
+    void edgeMouseLeave();
+    void pollPointer();
+    void updateStatusLine();
+    void setTabCaption();
+    // Every move of the window goes through here: while held, the window is kept on its edge and
+    // inside the monitor.
+    void moveWindowTo(QPoint p);
+    void setWindowGeometry(const EdgeRect& r);
+    EdgeRect windowRect() const;
+    EdgeRect tabRect() const;
+    bool tabShown() const;
+    void applyWindowHints();
+    TDateTime today() const;
+
+    std::unique_ptr<LayeredSettings> FSettings;
+    QString FDataFolder;
+    QString FMemoFolder;
+    bool FSCActive = false;
+    WindowId FSCActiveHWND = 0;
+    bool FMouseDown = false;
+    bool FMouseIn = false;
+    int FSlideTime = 120;
+    int FResponseTime = 500;
+    TSCBarEdge FEdge = abeLeft;
+    TDateTime V_DATE = 0;
+    QString V_BLANKSTATUS;
+    QString V_HotKey;
+    QString V_FormatTAG;
+    TFont V_FontTAG;
+    int loadDesktopH = 0;
+    int loadDesktopW = 0;
+    TColor FColor = 0;
+    int FAlphaBlendValue = 200;
+    bool FAlphaBlend = true;
+    bool FResizing = false; // OnResize detached
+    bool FSliding = false;  // the slide animation runs
+    bool FCreating = true;  // FormCreate runs
+    bool FHintsApplied = false;
+    bool FShown = false; // FormShow runs at the first show only
+    QTimer FHiddenPoll;  // catches a missed enter notification while hidden
+    QString FLastStatus;
+};

@@ -1,0 +1,93 @@
+// The main window on the offscreen platform: what start-up builds from an empty folder, and
+// paging by the arrow keys and the buttons.
+#include "edge/Orvane_FRM.h"
+
+#include "FakeWindowService.h"
+#include "calendar/CALSetting.h"
+#include "calendar/CustomFrame_CAL.h"
+#include "widgets/QenButton.h"
+#include "widgets/QenLabel.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    FakeWindowService desk;
+    QTemporaryDir dir;
+    std::unique_ptr<TFRM_ORVANE> w;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setWindowServiceForTesting(&desk);
+        w = std::make_unique<TFRM_ORVANE>(dir.filePath(QStringLiteral("orvane")));
+    }
+    void TearDown() override {
+        w.reset();
+        setWindowServiceForTesting(nullptr);
+    }
+
+    TDateTime firstMonth() const { return w->CALSetting->Frame_CAL().first()->YM(); }
+    void key(int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w->BTN_NOW, &press);
+    }
+};
+
+TEST_F(MainWindowTest, StartsWithSixMonthsAtTheLeftEdgeAndTheVersionText) {
+    EXPECT_EQ(w->objectName(), "FRM_ORVANE");
+    EXPECT_EQ(w->windowTitle(), "Orvane");
+    EXPECT_EQ(w->Tag, 0);
+    EXPECT_EQ(w->Edge(), abeLeft);
+    ASSERT_EQ(w->CALSetting->Months(), 6);
+    for (TCustomFrame_CAL* f : w->CALSetting->Frame_CAL()) {
+        EXPECT_EQ(f->parentWidget(), w->PNL_CAL);
+    }
+    EXPECT_EQ(w->CALSetting->CellWidth(), 22);
+    EXPECT_EQ(w->CALSetting->CellHeight(), 14);
+    EXPECT_EQ(w->width(), 170); // 7 x 22 snapped with the grips and the panel's margin
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "Orvane Ver 2.30.46");
+    EXPECT_EQ(w->MNU_VER->text(), "Orvane Ver 2.30.46");
+    EXPECT_TRUE(QFileInfo(w->DataFolder()).isDir());
+    EXPECT_TRUE(w->DataFolder().startsWith(dir.path()));
+    // The class other instances look for was set on our native window.
+    ASSERT_FALSE(desk.classesSet.isEmpty());
+    EXPECT_EQ(desk.classesSet.first(), "TFRM_ORVANE");
+    // Design states of the menu items.
+    EXPECT_TRUE(w->MNU_SLIDE->isChecked());
+    EXPECT_TRUE(w->MNU_FIXSIZE->isChecked());
+    EXPECT_FALSE(w->MNU_STARTPOS->isChecked());
+    EXPECT_TRUE(w->MNU_TAG->isChecked());
+    EXPECT_TRUE(w->MNU_TAG_DATETIME->isChecked());
+    EXPECT_EQ(w->MNU_SLIDETIME->text(), "開閉速度 120ms");
+    EXPECT_EQ(w->MNU_ResponseTime->text(), "反応速度 500ms");
+    EXPECT_EQ(w->MNU_CLOSE->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(w->BTN_PAGE_LAST->property("Hint").toString(), "6ヶ月前を表示");
+}
+
+TEST_F(MainWindowTest, ArrowKeysAndButtonsPageAndNowReturns) {
+    const QDate start = toQDate(firstMonth());
+    struct Step {
+        int key;
+        int months;
+    };
+    const Step steps[] = {{Qt::Key_Left, -6}, {Qt::Key_Right, 0}, {Qt::Key_Up, -1}, {Qt::Key_Down, 0}};
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(toQDate(firstMonth()), start.addMonths(s.months)) << "key " << s.key;
+    }
+    w->BTN_YEAR_NEXT->click();
+    EXPECT_EQ(toQDate(firstMonth()), start.addMonths(12));
+    w->BTN_MONTH_LAST->click();
+    EXPECT_EQ(toQDate(firstMonth()), start.addMonths(11));
+    w->BTN_NOW->click();
+    EXPECT_EQ(toQDate(firstMonth()), start);
+}
+
+} // namespace
