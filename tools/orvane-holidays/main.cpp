@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QString>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
