@@ -180,7 +180,10 @@ void BM_StartupReads(benchmark::State& state, bool cold) {
     state.counters["sections"] = double(PrivateProfile::sectionNames(path).size());
     for (auto _ : state) {
         if (cold) {
+            // Dropping the previous parse is not part of a start-up (a starting process has none).
+            state.PauseTiming();
             PrivateProfile::flush(path);
+            state.ResumeTiming();
         }
         benchmark::DoNotOptimize(startupReads(layered));
     }
