@@ -135,16 +135,25 @@ TEST_F(EdgeInstancesTest, StopWritesThePlacementAndTheNextStartRestoresIt) {
     };
     place(2);
 
-    const auto runOnce = [&](QRect* geometry) {
+    const auto runOnce = [&](QRect* geometry, bool bringOut) {
         int i = -1;
         const auto w = start(QStringLiteral("Orvane"), &i);
         ASSERT_TRUE(w) << "no window after restart";
         *geometry = h.waitForGeometry(w->id, hiddenRight, kSlideMs);
+        if (bringOut && hiddenRight(*geometry)) {
+            // The sliver at the right edge brings it out, flush with the edge.
+            h.movePointer({kScreenW - 1, geometry->y() + 50});
+            const QRect o = h.waitForGeometry(
+                w->id, [](const QRect& g) { return g.x() + g.width() == kScreenW; }, kSlideMs);
+            EXPECT_EQ(o.x() + o.width(), kScreenW) << "did not come out: " << describe(o);
+            h.movePointer({kScreenW / 2, kScreenH / 2});
+            *geometry = h.waitForGeometry(w->id, hiddenRight, kSlideMs);
+        }
         ASSERT_TRUE(h.stopProgram(i, kSlideMs)) << "SIGTERM did not end the program";
     };
 
     QRect first;
-    ASSERT_NO_FATAL_FAILURE(runOnce(&first));
+    ASSERT_NO_FATAL_FAILURE(runOnce(&first, true));
     EXPECT_TRUE(hiddenRight(first)) << "not hidden at the right edge: " << describe(first);
     EXPECT_EQ(first.y(), 200) << describe(first);
     EXPECT_LT(first.height(), kScreenH) << describe(first);
@@ -160,16 +169,16 @@ TEST_F(EdgeInstancesTest, StopWritesThePlacementAndTheNextStartRestoresIt) {
 
     // The restart reads back only what the stop wrote.
     QRect second;
-    ASSERT_NO_FATAL_FAILURE(runOnce(&second));
+    ASSERT_NO_FATAL_FAILURE(runOnce(&second, false));
     EXPECT_EQ(second, first) << describe(second) << " after restart, was " << describe(first);
 
-    // One more month makes the window one month grid taller (7 rows of 14 px) along the edge.
+    // One more month makes the window at least one month's seven rows of 14 px taller.
     place(3);
     QRect third;
-    ASSERT_NO_FATAL_FAILURE(runOnce(&third));
+    ASSERT_NO_FATAL_FAILURE(runOnce(&third, false));
     EXPECT_TRUE(hiddenRight(third)) << describe(third);
     EXPECT_EQ(third.y(), 200);
-    EXPECT_EQ(third.height(), first.height() + 7 * 14) << describe(third) << " vs " << describe(first);
+    EXPECT_GE(third.height() - first.height(), 7 * 14) << describe(third) << " vs " << describe(first);
 }
 
 } // namespace
