@@ -13,23 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "PumpUntil.h"
+
 #include <functional>
 
 static XvfbSession xvfb;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A plain window that counts the presses it receives.
 class Target : public QWidget {

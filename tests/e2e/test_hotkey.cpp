@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PumpUntil.h"
+
 #include <functional>
 #include <vector>
 
@@ -21,19 +23,6 @@ namespace {
 
 constexpr uint32_t kKeysymQ = 0x71;
 constexpr uint32_t kKeysymW = 0x77;
-
-// Runs the event loop until pred holds or the time is up.
-bool pumpUntil(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);

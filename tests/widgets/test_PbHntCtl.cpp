@@ -13,19 +13,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "PumpUntil.h"
 
-bool pumpUntil(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+namespace {
 
 QFont ninePoint() {
     QFont f(QStringLiteral("IPAGothic"));
