@@ -239,7 +239,11 @@ QPoint ClampTabDrag(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab
     return ClampTabToWindow(edge, window, moved);
 }
 
-SlidePlan PlanSlide(TSCBarEdge edge, bool opening, int dockedPosition, int extent, int slideTime, bool tabOnly) {
+SlidePlan PlanSlide(TSCBarEdge edge, bool opening, int dockedPosition, int extent, int slideTime, bool tabOnly,
+                    int dockedExtent) {
+    if (dockedExtent < 0) {
+        dockedExtent = extent;
+    }
     SlidePlan plan;
     const bool outward = edge == abeLeft || edge == abeTop;
     int dir;
@@ -260,7 +264,9 @@ SlidePlan PlanSlide(TSCBarEdge edge, bool opening, int dockedPosition, int exten
         plan.finalPosition = dockedPosition;
     } else {
         const int margin = tabOnly ? 0 : kHiddenSliver;
-        plan.finalPosition = dockedPosition + dir * extent - dir * margin;
+        // Left/top: the window's inner side ends margin px past the monitor's start. Right/bottom:
+        // its inner side starts margin px before the monitor's end.
+        plan.finalPosition = outward ? dockedPosition - extent + margin : dockedPosition + dockedExtent - margin;
     }
     return plan;
 }

@@ -116,7 +116,13 @@ struct SlidePlan {
 constexpr int kSlideFrameMs = 17;
 constexpr int kHiddenSliver = 2;
 // tabOnly: the tab is shown and only it may bring the calendar out, so no sliver is left.
-SlidePlan PlanSlide(TSCBarEdge edge, bool opening, int dockedPosition, int extent, int slideTime, bool tabOnly);
+// extent is the window's real size across the edge; dockedExtent the docking formula's
+// (DockedWidth/DockedHeight, -1: the same). Once the months are laid out the window is 4 px larger
+// than the formula: at the right and bottom edges that outer grip lies beyond the monitor while
+// the calendar is out, and the hidden window must still leave its sliver on the monitor, so there
+// the hidden position is measured from the monitor's far side (docked + dockedExtent).
+SlidePlan PlanSlide(TSCBarEdge edge, bool opening, int dockedPosition, int extent, int slideTime, bool tabOnly,
+                    int dockedExtent = -1);
 
 // Whether the pointer still counts as being at the calendar: inside the window or the shown tab;
 // while the calendar is out because of the mouse both are grown by 15 px on every side.

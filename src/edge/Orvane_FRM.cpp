@@ -975,15 +975,8 @@ void TFRM_ORVANE::AnimateSlide(bool opening) {
     const bool vertical = IsVerticalEdge(FEdge);
     const int extent = vertical ? width() : height();
     const bool tabOnly = tabShown() && MNU_ONLYENTERTAG->isChecked();
-    // At the right and bottom edges the docked position comes from the window's real size: once
-    // the months are laid out it can be larger than the docking formula's, and then the window
-    // hid completely past the edge, leaving no sliver for the pointer to bring it out.
-    int docked = DockedPosition();
-    if (FEdge == abeRight || FEdge == abeBottom) {
-        const QRect mon = selectedMonitorRect();
-        docked = (vertical ? mon.left() + mon.width() : mon.top() + mon.height()) - extent;
-    }
-    const SlidePlan plan = PlanSlide(FEdge, opening, docked, extent, FSlideTime, tabOnly);
+    const int dockedExtent = vertical ? DockedWidth() : DockedHeight();
+    const SlidePlan plan = PlanSlide(FEdge, opening, DockedPosition(), extent, FSlideTime, tabOnly, dockedExtent);
     auto place = [&](int across) {
         moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
         AttachTab();

@@ -141,11 +141,12 @@ TEST_F(EdgeInstancesTest, StopWritesThePlacementAndTheNextStartRestoresIt) {
         ASSERT_TRUE(w) << "no window after restart";
         *geometry = h.waitForGeometry(w->id, hiddenRight, kSlideMs);
         if (bringOut && hiddenRight(*geometry)) {
-            // The sliver at the right edge brings it out, flush with the edge.
+            // The sliver at the right edge brings it out with its months flush with the edge; the
+            // outer size grip (4 px, unused at this side) lies beyond the screen.
             h.movePointer({kScreenW - 1, geometry->y() + 50});
             const QRect o = h.waitForGeometry(
-                w->id, [](const QRect& g) { return g.x() + g.width() == kScreenW; }, kSlideMs);
-            EXPECT_EQ(o.x() + o.width(), kScreenW) << "did not come out: " << describe(o);
+                w->id, [](const QRect& g) { return g.x() + g.width() - 4 == kScreenW; }, kSlideMs);
+            EXPECT_EQ(o.x() + o.width() - 4, kScreenW) << "did not come out: " << describe(o);
             h.movePointer({kScreenW / 2, kScreenH / 2});
             *geometry = h.waitForGeometry(w->id, hiddenRight, kSlideMs);
         }

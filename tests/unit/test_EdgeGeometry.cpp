@@ -217,9 +217,10 @@ class SlideTest : public ::testing::TestWithParam<SlideCase> {};
 
 TEST_P(SlideTest, Plans) {
     const SlideCase& c = GetParam();
-    // Docked at 0 on the left/top, at 1110 on the right; the window is 170 across.
-    const int docked = (c.edge == abeRight) ? 1110 : 0;
-    const SlidePlan plan = PlanSlide(c.edge, c.opening, docked, 170, c.slideTime, c.tabOnly);
+    // Docked at 0 on the left/top, at 1280 - 166 on the right; the window is 170 across, 4 px
+    // more than the docking formula, so out at the right edge its outer grip lies beyond x 1280.
+    const int docked = (c.edge == abeRight) ? 1114 : 0;
+    const SlidePlan plan = PlanSlide(c.edge, c.opening, docked, 170, c.slideTime, c.tabOnly, 166);
     EXPECT_EQ(plan.frames, c.frames);
     EXPECT_EQ(plan.finalPosition, c.finalPosition);
     EXPECT_EQ(plan.frameDelayMs, c.delay);
@@ -232,8 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
         SlideCase{"OpenLeft", abeLeft, true, 120, false, {-170, -146, -122, -98, -73, -49, -25}, 0, 17},
         SlideCase{"CloseLeftLeavesSliver", abeLeft, false, 120, false, {0, -24, -48, -72, -97, -121, -145}, -168, 17},
         SlideCase{"CloseLeftTabOnly", abeLeft, false, 120, true, {0, -24, -48, -72, -97, -121, -145}, -170, 17},
-        SlideCase{"OpenRight", abeRight, true, 120, false, {1280, 1256, 1232, 1208, 1183, 1159, 1135}, 1110, 17},
-        SlideCase{"CloseRight", abeRight, false, 120, false, {1110, 1134, 1158, 1182, 1207, 1231, 1255}, 1278, 17},
+        SlideCase{"OpenRight", abeRight, true, 120, false, {1284, 1260, 1236, 1212, 1187, 1163, 1139}, 1114, 17},
+        // Hidden with the 2 px sliver on the monitor (docked + extent - 2 would put it at 1282).
+        SlideCase{"CloseRightLeavesSliver",
+                  abeRight,
+                  false,
+                  120,
+                  false,
+                  {1114, 1138, 1162, 1186, 1211, 1235, 1259},
+                  1278,
+                  17},
+        SlideCase{
+            "CloseRightTabOnly", abeRight, false, 120, true, {1114, 1138, 1162, 1186, 1211, 1235, 1259}, 1280, 17},
         SlideCase{"SixteenMsJumps", abeLeft, true, 16, false, {}, 0, 0},
         SlideCase{"ZeroJumpsClosed", abeLeft, false, 0, false, {}, -168, 0},
         SlideCase{"FiftyMsTwoFrames", abeTop, true, 50, false, {-170, -85}, 0, 25}),
