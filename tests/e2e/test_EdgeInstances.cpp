@@ -5,7 +5,6 @@
 
 #include "storage/IniVx.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -57,17 +56,7 @@ protected:
         return out;
     }
 
-    // The settings file: "<program folder>/<user>/orvane.INI".
-    QString settingsFile() const {
-        const QDir dir(h.programFolder());
-        for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString f = dir.filePath(sub + QStringLiteral("/orvane.INI"));
-            if (QFileInfo::exists(f)) {
-                return f;
-            }
-        }
-        return {};
-    }
+    QString settingsFile() const { return h.settingsFile(); }
 };
 
 TEST_F(EdgeInstancesTest, LaterCopiesTakeTheFirstFreeLetterAndKeepTheirOwnSections) {
@@ -97,7 +86,7 @@ TEST_F(EdgeInstancesTest, LaterCopiesTakeTheFirstFreeLetterAndKeepTheirOwnSectio
 
     // All copies share the one settings file; the letter keeps their placements apart.
     const QString ini = settingsFile();
-    ASSERT_FALSE(ini.isEmpty()) << "no settings file below " << h.programFolder().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(ini)) << "no settings file below " << h.programFolder().toStdString();
     TIniVx f;
     f.SetFileName(ini);
     EXPECT_EQ(f.ReadStr(QStringLiteral("設定#A#1280x1024(96)"), QStringLiteral("表示位置"), QString()), "abeLeft");
@@ -118,7 +107,7 @@ TEST_F(EdgeInstancesTest, StopWritesThePlacementAndTheNextStartRestoresIt) {
     ASSERT_TRUE(start(QStringLiteral("Orvane"), &boot));
     ASSERT_TRUE(h.stopProgram(boot, kSlideMs));
     const QString ini = settingsFile();
-    ASSERT_FALSE(ini.isEmpty()) << "no settings file below " << h.programFolder().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(ini)) << "no settings file below " << h.programFolder().toStdString();
 
     // Right edge, not the full height, 200 px down the edge, two months; the display's own
     // section outranks the common one, so both are set.

@@ -5,7 +5,6 @@
 
 #include "storage/IniVx.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -47,17 +46,7 @@ protected:
             win, [this](const QRect& g) { return out(g); }, 15000);
     }
 
-    // The folder holding the settings file: "<program folder>/<user>".
-    QString settingsFile() const {
-        const QDir dir(h.programFolder());
-        for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString f = dir.filePath(sub + QStringLiteral("/orvane.INI"));
-            if (QFileInfo::exists(f)) {
-                return f;
-            }
-        }
-        return {};
-    }
+    QString settingsFile() const { return h.settingsFile(); }
 };
 
 TEST_F(EdgeWindowTest, FirstRunCreatesTheDataFolderAndHidesAtTheLeftEdge) {
@@ -71,7 +60,8 @@ TEST_F(EdgeWindowTest, FirstRunCreatesTheDataFolderAndHidesAtTheLeftEdge) {
     h.screenshot(QStringLiteral("edge_first_run_hidden"));
 
     const QString ini = settingsFile();
-    ASSERT_FALSE(ini.isEmpty()) << "no settings file in a data folder below " << h.programFolder().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(ini)) << "no settings file in a data folder below "
+                                        << h.programFolder().toStdString();
     // The first show wrote the calendar's appearance for this display.
     ASSERT_TRUE(E2eHarness::waitUntil([&] {
         TIniVx f;
@@ -134,7 +124,7 @@ TEST_F(EdgeWindowTest, StopSignalWritesThePlacement) {
     waitHidden();
     EXPECT_TRUE(h.stopProgram(0, 15000)) << "SIGTERM did not end the program";
     const QString ini = settingsFile();
-    ASSERT_FALSE(ini.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(ini));
     TIniVx f;
     f.SetFileName(ini);
     const QString disp = QStringLiteral("設定#1280x1024(96)");

@@ -1,5 +1,7 @@
 #include "E2eHarness.h"
 
+#include "widgets/QenCommon.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -139,6 +141,14 @@ QString E2eHarness::programFolder() const {
     return QFileInfo(m_programPath).absolutePath();
 }
 
+QString E2eHarness::dataFolder() const {
+    return programFolder() + QLatin1Char('/') + QenCommon().GetUserName();
+}
+
+QString E2eHarness::settingsFile() const {
+    return dataFolder() + QStringLiteral("/orvane.INI");
+}
+
 QProcessEnvironment E2eHarness::programEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString home = m_dir->filePath(QStringLiteral("home"));
@@ -223,6 +233,70 @@ std::optional<TopLevelWindowInfo> E2eHarness::waitForTitle(const QString& title,
 
 std::optional<TopLevelWindowInfo> E2eHarness::waitForClass(const QString& className, int timeoutMs) {
     return waitForWindow([&](const TopLevelWindowInfo& w) { return w.className == className; }, timeoutMs);
+}
+
+std::optional<TopLevelWindowInfo> E2eHarness::waitForMainWindow(const QString& title, int timeoutMs) {
+    return waitForWindow(
+        [&](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible && i.title == title; },
+        timeoutMs);
+}
+
+WindowId E2eHarness::createClientWindow(const QRect& rect, const QString& title) {
+    xcb_connection_t* c = m_windows->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    const quint32 values[] = {screen->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, qint16(rect.x()), qint16(rect.y()),
+                      quint16(rect.width()), quint16(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    const QByteArray name = title.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, quint32(name.size()),
+                        name.constData());
+    static const char cls[] = "e2e\0E2eClient";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof cls, cls);
+    xcb_map_window(c, w);
+    flush();
+    return WindowId(w);
+}
+
+bool E2eHarness::focusWindow(WindowId w) {
+    xcb_connection_t* c = m_windows->connection();
+    xcb_generic_error_t* err = xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(w), XCB_CURRENT_TIME));
+    std::free(err);
+    return err == nullptr;
+}
+
+WindowId E2eHarness::inputFocus() {
+    xcb_connection_t* c = m_windows->connection();
+    auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    WindowId w = 0;
+    if (r && r->focus != XCB_NONE && r->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+        r->focus != xcb_window_t(m_windows->rootWindow())) {
+        w = r->focus;
+    }
+    std::free(r);
+    return w;
+}
+
+QImage E2eHarness::grab(const QRect& rect) {
+    xcb_connection_t* c = m_windows->connection();
+    auto* r = xcb_get_image_reply(c,
+                                  xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(m_windows->rootWindow()),
+                                                qint16(rect.x()), qint16(rect.y()), quint16(rect.width()),
+                                                quint16(rect.height()), ~0u),
+                                  nullptr);
+    if (!r) {
+        return {};
+    }
+    // A 24-bit screen delivers 32 bits per pixel, rows without padding at these widths.
+    const int bytes = xcb_get_image_data_length(r);
+    QImage out;
+    if (bytes == rect.width() * rect.height() * 4) {
+        out = QImage(xcb_get_image_data(r), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32).copy();
+    }
+    std::free(r);
+    return out;
 }
 
 QRect E2eHarness::geometry(WindowId w) {

@@ -5,6 +5,7 @@
 // stop() or the destructor.
 #include "platform/x11/X11WindowService.h"
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -55,6 +56,10 @@ public:
     // Copies the built program (ORVANE_BIN_DIR/<binary>) into a fresh folder; returns its path.
     QString installProgram(const QString& binary = QStringLiteral("orvane"));
     QString programFolder() const;
+    // The program's data folder ("<program folder>/<user>") and its settings file there; both
+    // may not exist yet. Writing the file before the first start seeds the settings.
+    QString dataFolder() const;
+    QString settingsFile() const;
     // The environment the program runs in: the display, the xcb platform, a private HOME and
     // XDG folders inside the temporary folder.
     QProcessEnvironment programEnvironment() const;
@@ -72,6 +77,9 @@ public:
                                                     int timeoutMs = 10000);
     std::optional<TopLevelWindowInfo> waitForTitle(const QString& title, int timeoutMs = 10000);
     std::optional<TopLevelWindowInfo> waitForClass(const QString& className, int timeoutMs = 10000);
+    // The program's main window (class TFRM_ORVANE) once it is visible with exactly this title.
+    std::optional<TopLevelWindowInfo> waitForMainWindow(const QString& title = QStringLiteral("Orvane"),
+                                                        int timeoutMs = 20000);
 
     // The window's rectangle in root coordinates; empty when it does not exist.
     QRect geometry(WindowId w);
@@ -88,6 +96,17 @@ public:
     void releaseButton(int button);
     // Presses the modifiers, taps the key, releases the modifiers (reverse order).
     bool pressKey(quint32 keysym, const QList<quint32>& modifiers = {});
+
+    // Another program's window: a plain top-level window of this test's own connection, mapped at
+    // rect (nothing manages windows on the private display). 0 on failure.
+    WindowId createClientWindow(const QRect& rect, const QString& title);
+    // Gives w the input focus, as a window manager does when the user activates it.
+    bool focusWindow(WindowId w);
+    // The window holding the input focus (0 for none or the root).
+    WindowId inputFocus();
+
+    // The pixels of a screen rectangle, read from the display now.
+    QImage grab(const QRect& rect);
 
     // Saves a screenshot of the whole screen as <build>/e2e-artifacts/<name>.png; returns the
     // path, empty on failure.

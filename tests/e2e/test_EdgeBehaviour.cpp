@@ -1,0 +1,201 @@
+// What holds the calendar out and what sends it back, and paging the months: the real program on
+// its own Xvfb display, the pointer and the keys through XTest, another program's window made by
+// the test itself, the window's geometry, the input focus and the calendar's pixels read over X11.
+#include "E2eEdge.h"
+#include "E2eHarness.h"
+
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using E2eEdge::describe;
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 1024;
+constexpr int kSlideMs = 15000;
+const QRect kMonitor(0, 0, kScreenW, kScreenH);
+
+// Default settings: left edge, full-edge mode, six months of 22 x 14 cells in one column, the
+// window 170 px wide. The button bar (17 px high below the 4-px top grip) holds, from the left,
+// "<<<" 29, "<<" 21, "<" 20, "|" 20 (its minimum: the first month is only 158 px wide), ">" 20,
+// ">>" 21 and ">>>" 29 px.
+constexpr int kBarY = 4 + 8;
+const QPoint kYearLast(14, kBarY);
+const QPoint kPageLast(39, kBarY);
+const QPoint kMonthLast(60, kBarY);
+const QPoint kNow(80, kBarY);
+const QPoint kMonthNext(100, kBarY);
+const QPoint kPageNext(120, kBarY);
+const QPoint kYearNext(145, kBarY);
+// The months below the bar and the status line: several whole month frames of the column.
+const QRect kMonths(4, 34, 158, 600);
+
+class EdgeBehaviourTest : public ::testing::Test {
+protected:
+    E2eHarness h;
+    WindowId win = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
+        ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
+        h.movePointer({kScreenW / 2, kScreenH / 2});
+        ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
+        const auto w = h.waitForMainWindow();
+        ASSERT_TRUE(w) << "no visible main window titled Orvane";
+        win = w->id;
+        const QRect g = waitHidden();
+        ASSERT_TRUE(hidden(g)) << "not hidden after start: " << describe(g);
+    }
+
+    bool hidden(const QRect& g) const { return E2eEdge::isHidden(abeLeft, g, kMonitor); }
+    bool out(const QRect& g) const { return E2eEdge::isOut(abeLeft, g, kMonitor); }
+    QRect waitHidden() {
+        return h.waitForGeometry(
+            win, [this](const QRect& g) { return hidden(g); }, kSlideMs);
+    }
+    QRect waitOut() {
+        return h.waitForGeometry(
+            win, [this](const QRect& g) { return out(g); }, kSlideMs);
+    }
+    // Stays out for a while with the pointer far away.
+    bool staysOut(int ms = 1500) {
+        return !E2eHarness::waitUntil([&] { return !out(h.geometry(win)); }, ms);
+    }
+    bool waitFocus(WindowId w) {
+        return E2eHarness::waitUntil([&] { return h.inputFocus() == w; }, kSlideMs);
+    }
+};
+
+TEST_F(EdgeBehaviourTest, ClickHoldsTheCalendarOutAndAnotherWindowsActivationSendsItBack) {
+    const WindowId other = h.createClientWindow(QRect(600, 300, 300, 200), QStringLiteral("another program"));
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(h.focusWindow(other));
+
+    // Out by mouse, then a click on the months.
+    h.movePointer({1, 500});
+    QRect g = waitOut();
+    ASSERT_TRUE(out(g)) << "did not come out by the pointer: " << describe(g);
+    h.click({80, 500});
+    ASSERT_TRUE(waitFocus(win)) << "the click did not activate the calendar";
+
+    // Held: the pointer far away no longer sends it back.
+    h.movePointer({1100, 900});
+    EXPECT_TRUE(staysOut()) << "a held calendar slid back: " << describe(h.geometry(win));
+    h.screenshot(QStringLiteral("behaviour_held_by_click"));
+
+    // The user activates the other program: the hold ends and the calendar goes back.
+    ASSERT_TRUE(h.focusWindow(other));
+    g = waitHidden();
+    EXPECT_TRUE(hidden(g)) << "did not slide back after another window was activated: " << describe(g);
+    h.screenshot(QStringLiteral("behaviour_back_after_other_window"));
+}
+
+TEST_F(EdgeBehaviourTest, HotKeyHoldsItOutAndGivesTheActivationBack) {
+    const WindowId other = h.createClientWindow(QRect(600, 300, 300, 200), QStringLiteral("another program"));
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(h.focusWindow(other));
+    ASSERT_EQ(h.inputFocus(), other);
+    h.movePointer({1100, 900});
+
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    QRect g = waitOut();
+    ASSERT_TRUE(out(g)) << "Ctrl+Q did not bring it out: " << describe(g);
+    EXPECT_TRUE(waitFocus(win)) << "Ctrl+Q did not activate the calendar; focus " << h.inputFocus();
+    EXPECT_TRUE(staysOut()) << "the calendar brought out by Ctrl+Q was not held: " << describe(h.geometry(win));
+    h.screenshot(QStringLiteral("behaviour_out_by_hotkey"));
+
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    g = waitHidden();
+    EXPECT_TRUE(hidden(g)) << "the second Ctrl+Q did not hide it: " << describe(g);
+    EXPECT_TRUE(waitFocus(other)) << "the activation did not go back to the other window; focus " << h.inputFocus();
+    h.screenshot(QStringLiteral("behaviour_hidden_by_hotkey"));
+}
+
+// Paging is seen in the months' pixels: every page changes them, "|" brings back the exact
+// pixels of the start, and a key draws exactly what its button draws.
+TEST_F(EdgeBehaviourTest, ArrowKeysAndButtonsPageTheMonths) {
+    h.movePointer({1100, 900});
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    ASSERT_TRUE(out(waitOut()));
+    ASSERT_TRUE(waitFocus(win)) << "the calendar has no keyboard focus";
+
+    const QImage start = h.grab(kMonths);
+    ASSERT_FALSE(start.isNull());
+    h.screenshot(QStringLiteral("behaviour_months_start"));
+
+    // Waits until the months differ from before and stop changing; returns what they show.
+    const auto pageFrom = [&](const QImage& before) {
+        QImage now;
+        E2eHarness::waitUntil(
+            [&] {
+                now = h.grab(kMonths);
+                return !now.isNull() && now != before;
+            },
+            5000);
+        QThread::msleep(150);
+        return h.grab(kMonths);
+    };
+    const auto showsSoon = [&](const QImage& expected) {
+        return E2eHarness::waitUntil([&] { return h.grab(kMonths) == expected; }, 5000);
+    };
+    const auto backToStart = [&] {
+        h.click(kNow);
+        return showsSoon(start);
+    };
+
+    struct Pair {
+        const char* name;
+        quint32 key;
+        QPoint button;
+    };
+    const Pair pairs[] = {
+        {"Left and <<", E2eKey::Left, kPageLast},
+        {"Up and <", E2eKey::Up, kMonthLast},
+        {"Right and >>", E2eKey::Right, kPageNext},
+        {"Down and >", E2eKey::Down, kMonthNext},
+    };
+    QList<QImage> pages;
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(h.pressKey(p.key));
+        const QImage byKey = pageFrom(start);
+        EXPECT_NE(byKey, start) << "the key did not page";
+        for (const QImage& other : pages) {
+            EXPECT_NE(byKey, other) << "two different pages look the same";
+        }
+        pages << byKey;
+        h.screenshot(QStringLiteral("behaviour_months_%1").arg(pages.size()));
+        EXPECT_TRUE(backToStart()) << "\"|\" did not return to the first month";
+        h.click(p.button);
+        EXPECT_TRUE(showsSoon(byKey)) << "the button shows another page than its key";
+        EXPECT_TRUE(backToStart()) << "\"|\" did not return to the first month";
+        // The pointer leaves the bar, so that no button is drawn under the mouse.
+        h.movePointer({1100, 900});
+    }
+
+    // A year forward and back; and a year back equals paging back twice by the six months shown.
+    h.click(kYearNext);
+    const QImage yearOn = pageFrom(start);
+    EXPECT_NE(yearOn, start);
+    h.click(kYearLast);
+    EXPECT_TRUE(showsSoon(start)) << "\">>>\" then \"<<<\" is not the start";
+    h.click(kYearLast);
+    const QImage yearBack = pageFrom(start);
+    EXPECT_TRUE(backToStart());
+    h.movePointer({1100, 900});
+    ASSERT_TRUE(h.pressKey(E2eKey::Left));
+    const QImage once = pageFrom(start);
+    ASSERT_TRUE(h.pressKey(E2eKey::Left));
+    pageFrom(once);
+    EXPECT_EQ(h.grab(kMonths), yearBack) << "two pages of six months are not one year";
+    h.screenshot(QStringLiteral("behaviour_months_year_back"));
+
+    // Paging held the calendar out and kept the focus in it.
+    EXPECT_TRUE(out(h.geometry(win)));
+    EXPECT_EQ(h.inputFocus(), win);
+}
+
+} // namespace

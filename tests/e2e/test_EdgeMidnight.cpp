@@ -1,0 +1,81 @@
+// The day changes while the program runs: the real program on its own Xvfb display under a faked
+// clock (libfaketime) that passes midnight a few seconds after the start. After midnight the
+// months and today's mark must look exactly as a program started on the new day draws them.
+#include "E2eHarness.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStartMs = 20000;
+constexpr int kSlideMs = 15000;
+const QString kFakeTimeLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+
+// Default settings: left edge, six months in one column; out, the months lie here.
+const QRect kMonths(4, 34, 158, 600);
+
+// Starts the program with its clock at fakeStart (running on from there), brings the calendar
+// out with the hot key and returns its window.
+WindowId startAt(E2eHarness& h, const QString& fakeStart) {
+    if (!h.startDisplay() || h.installProgram().isEmpty()) {
+        return 0;
+    }
+    h.movePointer({900, 500});
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LD_PRELOAD"), kFakeTimeLib);
+    env.insert(QStringLiteral("FAKETIME"), QLatin1Char('@') + fakeStart);
+    env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    // Timers keep the real monotonic clock; only the wall clock is moved.
+    env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    if (h.startProgram(env) < 0) {
+        return 0;
+    }
+    const auto w = h.waitForMainWindow(QStringLiteral("Orvane"), kStartMs);
+    if (!w) {
+        return 0;
+    }
+    const auto out = [&](const QRect& g) { return g.x() == 0 && g.width() > 100; };
+    const auto hidden = [&](const QRect& g) { return g.x() + g.width() == 2 && g.width() > 100; };
+    h.waitForGeometry(w->id, hidden, kSlideMs);
+    if (!h.pressKey('q', {0xffe3})) {
+        return 0;
+    }
+    return out(h.waitForGeometry(w->id, out, kSlideMs)) ? w->id : 0;
+}
+
+TEST(EdgeMidnightTest, MonthsAndTodayFollowTheNewDayWithoutARestart) {
+    ASSERT_TRUE(QFileInfo::exists(kFakeTimeLib)) << "libfaketime is not installed (scripts/deps.sh)";
+
+    // What a program started on New Year's Day shows.
+    QImage newDay;
+    {
+        E2eHarness ref;
+        ASSERT_NE(startAt(ref, QStringLiteral("2027-01-01 00:00:20")), 0u) << ref.lastError().toStdString();
+        ASSERT_TRUE(E2eHarness::waitUntil([&] {
+            newDay = ref.grab(kMonths);
+            return !newDay.isNull();
+        }));
+        ref.screenshot(QStringLiteral("midnight_started_on_new_day"));
+    }
+
+    // Started twenty seconds before midnight on New Year's Eve.
+    E2eHarness h;
+    const WindowId win = startAt(h, QStringLiteral("2026-12-31 23:59:40"));
+    ASSERT_NE(win, 0u) << h.lastError().toStdString();
+    const QImage eve = h.grab(kMonths);
+    ASSERT_FALSE(eve.isNull());
+    ASSERT_NE(eve, newDay) << "the calendar already showed the new day (clock not faked, or the start took "
+                              "longer than 20 s)";
+    h.screenshot(QStringLiteral("midnight_before"));
+
+    // Within a few seconds after midnight it shows the new months and today's new mark.
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.grab(kMonths) == newDay; }, 40000))
+        << "after midnight the calendar does not look like one started on the new day";
+    h.screenshot(QStringLiteral("midnight_after"));
+}
+
+} // namespace
