@@ -953,13 +953,15 @@ void TFRM_ORVANE::displayRelayout() {
     ApplyEdgeLayout();
     FRM_TAB->SetMode(FEdge);
     CALSetting->Changed();
-    ClampTabToWindow();
 
     const bool moveOK = FRM_TAB->MoveOK;
     FRM_TAB->MoveOK = true;
     FResizing = false;
     FormResize();
     FRM_TAB->MoveOK = moveOK;
+    // Only now has the window its laid-out height (the months' titles make it taller than the
+    // docking formula); clamped earlier, a tab in the lower part of the window would be pulled up.
+    ClampTabToWindow();
 
     SlideClose();
     QenHighDPI->DPIChangeScale = false;
