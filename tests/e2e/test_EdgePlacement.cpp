@@ -5,8 +5,6 @@
 #include "E2eEdge.h"
 #include "E2eHarness.h"
 
-#include "storage/IniVx.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,19 +22,27 @@ constexpr int kStartMs = 20000;
 constexpr int kSlideMs = 15000;
 const QString kSettings = QStringLiteral("設定");
 
-// Settings written into the plain section before the first start.
+// Settings written before the first start, as a user or an earlier run leaves them: a UTF-8 file
+// with the given keys in the plain section (and, where named, in further sections).
 using Seed = std::map<QString, QString>;
 
-bool seedSettings(E2eHarness& h, const Seed& seed, const QString& section = kSettings) {
+bool seedSettings(E2eHarness& h, const Seed& seed, const std::map<QString, Seed>& more = {}) {
     if (!QDir().mkpath(h.dataFolder())) {
         return false;
     }
-    TIniVx f;
-    f.SetFileName(h.settingsFile());
-    for (const auto& [key, value] : seed) {
-        f.WriteStr(section, key, value);
+    QString text;
+    const auto section = [&](const QString& name, const Seed& keys) {
+        text += QLatin1Char('[') + name + QStringLiteral("]\n");
+        for (const auto& [key, value] : keys) {
+            text += key + QLatin1Char('=') + value + QLatin1Char('\n');
+        }
+    };
+    section(kSettings, seed);
+    for (const auto& [name, keys] : more) {
+        section(name, keys);
     }
-    return true;
+    QFile f(h.settingsFile());
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) > 0;
 }
 
 TSCBarEdge edgeOf(const QString& name) {
@@ -146,14 +152,16 @@ struct PlacementCase {
     int height;
 };
 
-// Two months of 22 x 14 cells; a month frame is 158 x 119 px (the title font is 13 px high).
-// Vertical edges: 170 wide; not full-edge 2 x 119 + 34 + 4 = 276 high, full-edge the monitor's
-// height. Horizontal edges: 13 + 34 + 7 x 14 + 4 + 4 + 12 = 165 high; not full-edge
-// 2 x (158 + 10) + 4 - 6 = 334 wide, full-edge the monitor's width.
+// Two months. Vertical edges: cells 22 x 14, a month frame 158 x 119 px (the title font 13 px
+// high); the window 170 wide, not full-edge 2 x 119 + 34 + 4 = 276 high, full-edge the monitor's
+// height. Horizontal edges: the cell height's default is the default cell width, 22, so cells are
+// 34 x 22 and the title font follows them to 20 px; frames 242 px wide; the window
+// 20 + 34 + 7 x 22 + 4 + 4 + 12 = 228 high, not full-edge 2 x (242 + 10) + 4 - 6 = 502 wide,
+// full-edge the monitor's width.
 const PlacementCase kPlacementCases[] = {
     {"RightEdge", "abeRight", false, false, 170, 276},   {"RightFullEdge", "abeRight", true, false, 170, 1024},
-    {"TopEdge", "abeTop", false, false, 334, 165},       {"TopFullEdge", "abeTop", true, false, 1280, 165},
-    {"BottomEdge", "abeBottom", false, false, 334, 165}, {"BottomFullEdge", "abeBottom", true, false, 1280, 165},
+    {"TopEdge", "abeTop", false, false, 502, 228},       {"TopFullEdge", "abeTop", true, false, 1280, 228},
+    {"BottomEdge", "abeBottom", false, false, 502, 228}, {"BottomFullEdge", "abeBottom", true, false, 1280, 228},
     {"LeftTabOnly", "abeLeft", false, true, 170, 276},
 };
 
@@ -247,10 +255,11 @@ TEST_P(EdgeMonitorTest, MonitorNumberSelectsTheMonitorAndAnAdjoiningOneKeepsItOu
     // number in the plain section marks the file as one that needs no conversion.
     ASSERT_TRUE(h.startDisplay(display)) << h.lastError().toStdString();
     ASSERT_FALSE(h.installProgram().isEmpty());
-    ASSERT_TRUE(seedSettings(h, {{QStringLiteral("表示位置"), QString::fromLatin1(c.edge)},
-                                 {QStringLiteral("表示モニター"), QString::number(c.monitor)}}));
-    ASSERT_TRUE(seedSettings(h, {{QStringLiteral("表示モニター"), QString::number(c.monitor)}},
-                             QStringLiteral("設定#2560x1024(2)")));
+    ASSERT_TRUE(seedSettings(
+        h,
+        {{QStringLiteral("表示位置"), QString::fromLatin1(c.edge)},
+         {QStringLiteral("表示モニター"), QString::number(c.monitor)}},
+        {{QStringLiteral("設定#2560x1024(2)"), {{QStringLiteral("表示モニター"), QString::number(c.monitor)}}}}));
     ASSERT_TRUE(launch(&error)) << error.toStdString();
 
     const QList<QRect> monitors = h.monitors();
@@ -287,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(TwoMonitors, EdgeMonitorTest, ::testing::ValuesIn(kMoni
 
 class EdgeCloseTest : public EdgePlacementBase, public ::testing::Test {};
 
-// The settings file as text with the run's own display signature made neutral.
+// The settings file as text; line ends made uniform. Nothing else in it depends on the run: the
+// display is always 1280 x 1024 at 96 DPI and the tab is dragged by an exact distance.
 QString normalisedSettings(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -338,7 +348,15 @@ TEST_F(EdgeCloseTest, CloseWritesThePlacementAndTheRestartRestoresIt) {
     const QString written = normalisedSettings(h.settingsFile());
     QFile golden(QStringLiteral(ORVANE_FIXTURES "/e2e/close_placement.INI"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
+    const QString expected = QString::fromUtf8(golden.readAll());
+    EXPECT_EQ(written.toStdString(), expected.toStdString());
+    if (written != expected) {
+        // Kept for review (and, when the change is intended, as the new golden file).
+        QFile actual(E2eHarness::artifactDir() + QStringLiteral("/close_placement.actual.INI"));
+        if (actual.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            actual.write(written.toUtf8());
+        }
+    }
 
     // The next start stands where the last one stopped, with the tab where it was dragged to.
     ASSERT_TRUE(launch(&error)) << error.toStdString();
