@@ -50,21 +50,24 @@ WindowId startAt(E2eHarness& h, const QString& fakeStart) {
 TEST(EdgeMidnightTest, MonthsAndTodayFollowTheNewDayWithoutARestart) {
     ASSERT_TRUE(QFileInfo::exists(kFakeTimeLib)) << "libfaketime is not installed (scripts/deps.sh)";
 
-    // What a program started on New Year's Day shows.
+    // Six months in the automatic start mode begin three months back up to the 14th and two
+    // months back from the 15th: the night from 14 to 15 December moves the months (September to
+    // February becomes October to March) as well as today's mark. What a program started on the
+    // 15th shows:
     QImage newDay;
     {
         E2eHarness ref;
-        ASSERT_NE(startAt(ref, QStringLiteral("2027-01-01 00:00:20")), 0u) << ref.lastError().toStdString();
+        ASSERT_NE(startAt(ref, QStringLiteral("2026-12-15 00:00:20")), 0u) << ref.lastError().toStdString();
         ASSERT_TRUE(E2eHarness::waitUntil([&] {
             newDay = ref.grab(kMonths);
             return !newDay.isNull();
         }));
-        ref.screenshot(QStringLiteral("midnight_started_on_new_day"));
+        ref.screenshot(QStringLiteral("midnight_started_on_the_new_day"));
     }
 
-    // Started twenty seconds before midnight on New Year's Eve.
+    // Started twenty seconds before midnight on the 14th.
     E2eHarness h;
-    const WindowId win = startAt(h, QStringLiteral("2026-12-31 23:59:40"));
+    const WindowId win = startAt(h, QStringLiteral("2026-12-14 23:59:40"));
     ASSERT_NE(win, 0u) << h.lastError().toStdString();
     const QImage eve = h.grab(kMonths);
     ASSERT_FALSE(eve.isNull());
