@@ -1,6 +1,7 @@
 // Several copies of the program started from one folder, and the placement carried from one run
 // to the next: the real program on its own Xvfb display, geometry read over X11, the settings
 // file edited before a start and read back after a stop.
+#include "E2eEdge.h"
 #include "E2eHarness.h"
 
 #include "storage/IniVx.h"
@@ -18,9 +19,7 @@ constexpr int kSlideMs = 15000;
 
 const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
 
-std::string describe(const QRect& g) {
-    return QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).toStdString();
-}
+using E2eEdge::describe;
 
 class EdgeInstancesTest : public ::testing::Test {
 protected:
