@@ -165,6 +165,10 @@ const PlacementCase kPlacementCases[] = {
     {"LeftTabOnly", "abeLeft", false, true, 170, 276},
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EdgePlacementTest : public EdgePlacementBase, public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(EdgePlacementTest, PlacesWindowAndTabAtTheEdge) {
@@ -241,6 +245,10 @@ const MonitorCase kMonitorCases[] = {
     {"SecondLeftAdjoinsFirst", 2, "abeLeft", false},
     {"SecondRight", 2, "abeRight", true},
 };
+
+void PrintTo(const MonitorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EdgeMonitorTest : public EdgePlacementBase, public ::testing::TestWithParam<MonitorCase> {};
 
