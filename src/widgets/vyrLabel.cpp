@@ -88,12 +88,31 @@ TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), F3DEffect(new Tvyr3DEff
 
 void TvyrLabel::SetCaption(const QString& s) {
     FCaption = s;
+    adjustSize();
     update();
 }
 
 void TvyrLabel::SetFont(const TFont& f) {
     FFont = f;
+    adjustSize();
     update();
+}
+
+void TvyrLabel::SetAutoSize(bool on) {
+    FAutoSize = on;
+    adjustSize();
+}
+
+void TvyrLabel::adjustSize() {
+    if (!FAutoSize) {
+        return;
+    }
+    const QFontMetrics fm(FFont.toQFont());
+    const QRectF text(0, 0, fm.horizontalAdvance(FCaption), fm.height());
+    QTransform t;
+    t.rotate(-(((FAngle % 360) + 360) % 360));
+    const QRect box = t.mapRect(text).toAlignedRect();
+    resize(box.size());
 }
 
 TColor TvyrLabel::Color() const {
@@ -132,6 +151,7 @@ void TvyrLabel::SetAngle(int v) {
     }
     if (v != FAngle && v >= 0 && v <= 360) {
         FAngle = v;
+        adjustSize();
         update();
     }
 }
