@@ -87,6 +87,11 @@ TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), F3DEffect(new Tvyr3DEff
 }
 
 void TvyrLabel::SetCaption(const QString& s) {
+    // The tab's clock sets its caption at every idle pass: only a new text repaints, or each
+    // repaint would bring the next idle pass at once.
+    if (s == FCaption) {
+        return;
+    }
     FCaption = s;
     adjustSize();
     update();

@@ -165,6 +165,30 @@ TEST_F(VyrLabelTest, AutoSizeFollowsCaptionAndAngleOnlyWhileOn) {
     EXPECT_EQ(label.size(), kept);
 }
 
+TEST_F(VyrLabelTest, SettingTheSameCaptionDoesNotRepaint) {
+    // The tab's clock sets the caption at every idle pass; a repaint for an unchanged text would
+    // bring the next pass at once and keep the program busy.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    label.resize(80, 20);
+    label.SetCaption(QStringLiteral("Orvane - 12:00:00"));
+    label.show();
+    QApplication::processEvents();
+    label.installEventFilter(&counter);
+    label.SetCaption(QStringLiteral("Orvane - 12:00:00"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    label.SetCaption(QStringLiteral("Orvane - 12:00:01"));
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    label.removeEventFilter(&counter);
+}
+
 TEST_F(VyrLabelTest, BitmapFontRefusesTurningWithBeepAndMessage) {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANE_FIXTURES "/widgets/testbitmap.bdf"));
     ASSERT_GE(id, 0);
