@@ -555,8 +555,15 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     FormResize();
     CALSetting->Changed();
     ClampTabToWindow();
-    MNU_TAG_DATETIMEClick();
-    MNU_TAG_DATETIMEClick();
+    // What clicking the date-time item twice leaves behind: the option as read, stored once,
+    // the caption built and the tab laid out. Two real clicks would rewrite the file twice
+    // (each an atomic, synced replace) on every start.
+    try {
+        FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked());
+    } catch (const std::exception&) {
+    }
+    setTabCaption();
+    FRM_TAB->SetMode(FEdge);
     V_DATE = today() - 1;
     if (Tag == 0) {
         HookHotKey->Add(0, TextToShortCut(V_HotKey));
