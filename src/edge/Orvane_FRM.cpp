@@ -12,6 +12,7 @@
 #include "storage/IniVx.h"
 #include "widgets/FindControl.h"
 #include "widgets/Hkhotkey.h"
+#include "widgets/PbHntCtl.h"
 #include "widgets/QenButton.h"
 #include "widgets/QenCommon.h"
 #include "widgets/QenHighDPI.h"
@@ -549,6 +550,10 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     if (Tag == 0) {
         HookHotKey->Add(0, TextToShortCut(V_HotKey));
     }
+
+    // Every hint of the application is drawn as a balloon, placed by ApplicationEventsShowHint.
+    installPbBalloonToolTips()->setShowHintHandler(
+        [](QString& hint, QPoint& pos, QWidget*) { return ApplicationEventsShowHint(hint, pos); });
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -1244,6 +1249,15 @@ void TFRM_ORVANE::MNU_BEFORE_01Click(QObject* Sender) {
     } else if (Sender == BTN_YEAR_NEXT) {
         CALSetting->IncMonth(12);
     }
+}
+
+bool TFRM_ORVANE::ApplicationEventsShowHint(const QString& HintStr, QPoint& pos) {
+    if (HintStr.isEmpty()) {
+        return false;
+    }
+    // pos arrives 20 px below the pointer; the hint stands 10 px left of it.
+    pos += QPoint(-10, 0);
+    return true;
 }
 
 void TFRM_ORVANE::MNU_CLOSEClick() {
