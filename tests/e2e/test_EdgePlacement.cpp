@@ -147,7 +147,9 @@ struct PlacementCase {
     const char* edge;
     bool fullEdge;
     bool tabOnly;
-    // Expected size of the window (0: not checked).
+    // "座標対策": in full-edge mode the window starts one pixel after the monitor's origin.
+    bool startPos;
+    // Expected size of the window.
     int width;
     int height;
 };
@@ -158,12 +160,21 @@ struct PlacementCase {
 // 34 x 22 and the title font follows them to 20 px; frames 242 px wide; the window
 // 20 + 34 + 7 x 22 + 4 + 4 + 12 = 228 high, not full-edge 2 x (242 + 10) + 4 - 6 = 502 wide,
 // full-edge the monitor's width.
+// clang-format off
 const PlacementCase kPlacementCases[] = {
-    {"RightEdge", "abeRight", false, false, 170, 276},   {"RightFullEdge", "abeRight", true, false, 170, 1024},
-    {"TopEdge", "abeTop", false, false, 502, 228},       {"TopFullEdge", "abeTop", true, false, 1280, 228},
-    {"BottomEdge", "abeBottom", false, false, 502, 228}, {"BottomFullEdge", "abeBottom", true, false, 1280, 228},
-    {"LeftTabOnly", "abeLeft", false, true, 170, 276},
+    {"RightEdge",            "abeRight",  false, false, false, 170,  276},
+    {"RightFullEdge",        "abeRight",  true,  false, false, 170,  1024},
+    {"TopEdge",              "abeTop",    false, false, false, 502,  228},
+    {"TopFullEdge",          "abeTop",    true,  false, false, 1280, 228},
+    {"BottomEdge",           "abeBottom", false, false, false, 502,  228},
+    {"BottomFullEdge",       "abeBottom", true,  false, false, 1280, 228},
+    {"LeftFullEdgeStartPos", "abeLeft",   true,  false, true,  170,  1023},
+    {"TopFullEdgeStartPos",  "abeTop",    true,  false, true,  1279, 228},
+    {"LeftTabOnly",          "abeLeft",   false, true,  false, 170,  276},
+    {"RightTabOnly",         "abeRight",  false, true,  false, 170,  276},
+    {"BottomTabOnly",        "abeBottom", false, true,  false, 502,  228},
 };
+// clang-format on
 
 void PrintTo(const PlacementCase& c, std::ostream* os) {
     *os << c.name;
@@ -180,6 +191,7 @@ TEST_P(EdgePlacementTest, PlacesWindowAndTabAtTheEdge) {
                           {{QStringLiteral("表示位置"), QString::fromLatin1(c.edge)},
                            {QStringLiteral("端まで使用"), c.fullEdge ? "1" : "0"},
                            {QStringLiteral("タグのみに反応"), c.tabOnly ? "1" : "0"},
+                           {QStringLiteral("座標対策"), c.startPos ? "1" : "0"},
                            {QStringLiteral("月数"), QStringLiteral("2")},
                            {QStringLiteral("表示位置座標X"), QStringLiteral("300")},
                            {QStringLiteral("表示位置座標Y"), QStringLiteral("200")}},
@@ -194,20 +206,41 @@ TEST_P(EdgePlacementTest, PlacesWindowAndTabAtTheEdge) {
     EXPECT_EQ(g.width(), c.width) << describe(g);
     EXPECT_EQ(g.height(), c.height) << describe(g);
     // Along the edge: the stored offset, or the whole monitor in full-edge mode.
+    const int fullEdgeStart = c.startPos ? 1 : 0;
     if (IsVerticalEdge(edge)) {
-        EXPECT_EQ(g.y(), c.fullEdge ? 0 : 200) << describe(g);
+        EXPECT_EQ(g.y(), c.fullEdge ? fullEdgeStart : 200) << describe(g);
     } else {
-        EXPECT_EQ(g.x(), c.fullEdge ? 0 : 300) << describe(g);
+        EXPECT_EQ(g.x(), c.fullEdge ? fullEdgeStart : 300) << describe(g);
     }
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return tabAgainstWindow(edge, h.geometry(tab), h.geometry(win)); }));
     h.screenshot(QStringLiteral("placement_%1_hidden").arg(QString::fromLatin1(c.name)));
 
     if (c.tabOnly) {
-        // Nothing of the window is left at the edge: the pointer there, beside the tab, does
-        // nothing; on the tab it brings the calendar out.
+        // Nothing of the window is left at the edge, only the tab, which stands against it: the
+        // pointer at the edge beside the tab does nothing; on the tab it brings the calendar out.
         const QRect t = h.geometry(tab);
-        EXPECT_EQ(t.x(), 0) << "tab " << describe(t);
-        h.movePointer({0, t.y() + t.height() + 20});
+        QPoint beside;
+        bool tabAtEdge = false;
+        switch (edge) {
+        case abeLeft:
+            tabAtEdge = t.x() == mon.x();
+            beside = {mon.x(), t.y() + t.height() + 20};
+            break;
+        case abeRight:
+            tabAtEdge = t.x() + t.width() == mon.x() + mon.width();
+            beside = {mon.x() + mon.width() - 1, t.y() + t.height() + 20};
+            break;
+        case abeTop:
+            tabAtEdge = t.y() == mon.y();
+            beside = {t.x() + t.width() + 20, mon.y()};
+            break;
+        default:
+            tabAtEdge = t.y() + t.height() == mon.y() + mon.height();
+            beside = {t.x() + t.width() + 20, mon.y() + mon.height() - 1};
+            break;
+        }
+        EXPECT_TRUE(tabAtEdge) << "tab " << describe(t);
+        h.movePointer(beside);
         EXPECT_FALSE(E2eHarness::waitUntil([&] { return !E2eEdge::isHidden(edge, h.geometry(win), mon, 0); }, 1500))
             << "the edge beside the tab brought the calendar out";
         h.movePointer(t.center());
@@ -237,13 +270,17 @@ struct MonitorCase {
     int monitor; // "表示モニター"
     const char* edge;
     bool autoHide; // false: another monitor adjoins the edge
+    int expected;  // the monitor the window belongs to (1-based)
 };
 
 const MonitorCase kMonitorCases[] = {
-    {"FirstLeft", 1, "abeLeft", true},
-    {"FirstRightAdjoinsSecond", 1, "abeRight", false},
-    {"SecondLeftAdjoinsFirst", 2, "abeLeft", false},
-    {"SecondRight", 2, "abeRight", true},
+    {"FirstLeft", 1, "abeLeft", true, 1},
+    {"FirstRightAdjoinsSecond", 1, "abeRight", false, 1},
+    {"SecondLeftAdjoinsFirst", 2, "abeLeft", false, 2},
+    {"SecondRight", 2, "abeRight", true, 2},
+    // A number beyond the monitors falls back to the window's own monitor (it is created at the
+    // origin, on the first).
+    {"BeyondTheCountFallsBack", 5, "abeRight", false, 1},
 };
 
 void PrintTo(const MonitorCase& c, std::ostream* os) {
@@ -272,8 +309,8 @@ TEST_P(EdgeMonitorTest, MonitorNumberSelectsTheMonitorAndAnAdjoiningOneKeepsItOu
 
     const QList<QRect> monitors = h.monitors();
     ASSERT_EQ(monitors.size(), 2);
-    const QRect mon = monitors.at(c.monitor - 1);
-    h.movePointer(monitors.at(2 - c.monitor).center());
+    const QRect mon = monitors.at(c.expected - 1);
+    h.movePointer(monitors.at(2 - c.expected).center());
     QRect g;
     if (c.autoHide) {
         g = h.waitForGeometry(
