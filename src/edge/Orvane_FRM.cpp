@@ -1108,6 +1108,11 @@ void TFRM_ORVANE::ApplicationEventsActivate() {
         // Activated without a press (for example by another program): the calendar goes back.
         // A held calendar would stay put anyway, the held position being clamped to the edge.
         SlideClose();
+        if (AutoHideAvailable()) {
+            // Back behind the edge it is no longer out by mouse. Left set, the pointer found away
+            // from it would close the hidden calendar once more: out at a jump, then sliding back.
+            FMouseIn = false;
+        }
     }
     FMouseDown = false;
 }
