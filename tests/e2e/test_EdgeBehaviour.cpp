@@ -4,6 +4,7 @@
 #include "E2eEdge.h"
 #include "E2eHarness.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 
@@ -91,6 +92,35 @@ TEST_F(EdgeBehaviourTest, ClickHoldsTheCalendarOutAndAnotherWindowsActivationSen
     g = waitHidden();
     EXPECT_TRUE(hidden(g)) << "did not slide back after another window was activated: " << describe(g);
     h.screenshot(QStringLiteral("behaviour_back_after_other_window"));
+}
+
+// Activated from outside (another program, the window manager) without a press on it, the
+// calendar that is out by mouse goes back once, and stays back: it must not come out again for
+// another slide when the pointer is found away from it.
+TEST_F(EdgeBehaviourTest, ActivationWithoutAPressSlidesItBack) {
+    h.movePointer({1, 500});
+    ASSERT_TRUE(out(waitOut()));
+    h.movePointer({80, 500});
+    ASSERT_TRUE(h.focusWindow(win));
+
+    // Every geometry on the way, read every 2 ms (a slide shows each frame for 17 ms).
+    bool wasHidden = false;
+    bool outAgain = false;
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 3000) {
+        const QRect g = h.geometry(win);
+        outAgain = outAgain || (wasHidden && !hidden(g));
+        wasHidden = wasHidden || hidden(g);
+        if (watch.elapsed() > 1500 && h.pointer() != QPoint(1100, 900)) {
+            h.movePointer({1100, 900});
+        }
+        QThread::usleep(2000);
+    }
+    const QRect g = h.geometry(win);
+    EXPECT_TRUE(wasHidden) << "activated without a press, it stayed out: " << describe(g);
+    EXPECT_FALSE(outAgain) << "the calendar came out again after it had gone back";
+    EXPECT_TRUE(hidden(g)) << describe(g);
 }
 
 TEST_F(EdgeBehaviourTest, HotKeyHoldsItOutAndGivesTheActivationBack) {
