@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,22 @@ WindowId startAt(E2eHarness& h, const QString& fakeStart) {
     return out(h.waitForGeometry(w->id, out, kSlideMs)) ? w->id : 0;
 }
 
+// The months once they have settled: two reads 300 ms apart agree (a calendar just out may
+// still be painting).
+QImage settledMonths(E2eHarness& h) {
+    QImage last = h.grab(kMonths);
+    E2eHarness::waitUntil(
+        [&] {
+            QThread::msleep(300);
+            const QImage now = h.grab(kMonths);
+            const bool same = !now.isNull() && now == last;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}
+
 TEST(EdgeMidnightTest, MonthsAndTodayFollowTheNewDayWithoutARestart) {
     ASSERT_TRUE(QFileInfo::exists(kFakeTimeLib)) << "libfaketime is not installed (scripts/deps.sh)";
 
@@ -58,10 +75,8 @@ TEST(EdgeMidnightTest, MonthsAndTodayFollowTheNewDayWithoutARestart) {
     {
         E2eHarness ref;
         ASSERT_NE(startAt(ref, QStringLiteral("2026-12-15 00:00:20")), 0u) << ref.lastError().toStdString();
-        ASSERT_TRUE(E2eHarness::waitUntil([&] {
-            newDay = ref.grab(kMonths);
-            return !newDay.isNull();
-        }));
+        newDay = settledMonths(ref);
+        ASSERT_FALSE(newDay.isNull());
         ref.screenshot(QStringLiteral("midnight_started_on_the_new_day"));
     }
 
@@ -69,15 +84,19 @@ TEST(EdgeMidnightTest, MonthsAndTodayFollowTheNewDayWithoutARestart) {
     E2eHarness h;
     const WindowId win = startAt(h, QStringLiteral("2026-12-14 23:59:40"));
     ASSERT_NE(win, 0u) << h.lastError().toStdString();
-    const QImage eve = h.grab(kMonths);
+    const QImage eve = settledMonths(h);
     ASSERT_FALSE(eve.isNull());
     ASSERT_NE(eve, newDay) << "the calendar already showed the new day (clock not faked, or the start took "
                               "longer than 20 s)";
     h.screenshot(QStringLiteral("midnight_before"));
 
     // Within a few seconds after midnight it shows the new months and today's new mark.
-    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.grab(kMonths) == newDay; }, 40000))
-        << "after midnight the calendar does not look like one started on the new day";
+    const bool followed = E2eHarness::waitUntil([&] { return h.grab(kMonths) == newDay; }, 40000);
+    EXPECT_TRUE(followed) << "after midnight the calendar does not look like one started on the new day";
+    if (!followed) {
+        newDay.save(E2eHarness::artifactDir() + QStringLiteral("/midnight_months_expected.png"));
+        h.grab(kMonths).save(E2eHarness::artifactDir() + QStringLiteral("/midnight_months_actual.png"));
+    }
     h.screenshot(QStringLiteral("midnight_after"));
 }
 
