@@ -578,11 +578,18 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
         RebuildMonitorMenu();
         UpdateAutoHideAvailability();
     };
-    connect(qApp, &QGuiApplication::screenAdded, this, displayChanged);
-    connect(qApp, &QGuiApplication::screenRemoved, this, displayChanged);
-    for (QScreen* s : QGuiApplication::screens()) {
+    auto watchScreen = [this, displayChanged](QScreen* s) {
         connect(s, &QScreen::geometryChanged, this, displayChanged);
         connect(s, &QScreen::logicalDotsPerInchChanged, this, displayChanged);
+    };
+    // A monitor plugged in later changes its size or density like the others.
+    connect(qApp, &QGuiApplication::screenAdded, this, [displayChanged, watchScreen](QScreen* s) {
+        watchScreen(s);
+        displayChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, displayChanged);
+    for (QScreen* s : QGuiApplication::screens()) {
+        watchScreen(s);
     }
 }
 
@@ -918,6 +925,13 @@ void TFRM_ORVANE::FormResize() {
         ApplyCalendarLayout();
         if (tabShown()) {
             AttachTab();
+            // The tab stays shown and on top beside the resized window.
+            if (FShown && !FRM_TAB->isVisible()) {
+                FRM_TAB->show();
+            }
+            if (QWindow* t = FRM_TAB->windowHandle(); t && FRM_TAB->isVisible()) {
+                windowService().raiseWindow(t->winId());
+            }
             FRM_TAB->LBL_TAB->SetCaption(FRM_TAB->LBL_TAB->Caption());
         }
         UpdateAutoHideAvailability();
