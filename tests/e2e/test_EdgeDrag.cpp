@@ -217,6 +217,19 @@ TEST_F(EdgeDragTest, ActivationByAnotherProgramGoesBackToTheWindowBelow) {
     EXPECT_LT(ours, theirs) << "the calendar went below the other window";
     h.screenshot(QStringLiteral("edge_activation_handed_back"));
 
+    // The hot key activates it too, and that activation is kept; the second press hides it and
+    // hands the activation to the window that had it before.
+    h.movePointer({900, 700});
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    ASSERT_TRUE(out(h.waitForGeometry(win, out, kWaitMs))) << "Ctrl+Q did not bring it out";
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.windows().activeWindow() == win; }, kWaitMs))
+        << "Ctrl+Q did not activate the calendar";
+    QThread::msleep(800);
+    EXPECT_EQ(h.windows().activeWindow(), win) << "the hot key's activation was given away";
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    EXPECT_TRUE(hidden(h.waitForGeometry(win, hidden, kWaitMs)));
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.windows().activeWindow() == other; }, kWaitMs));
+
     // A click on the sliver is the user's own activation: the calendar keeps it and stays out.
     const QRect g = clickToHold();
     ASSERT_TRUE(out(g)) << describe(g);
