@@ -16,6 +16,7 @@
 #include "widgets/QenCommon.h"
 #include "widgets/QenHighDPI.h"
 #include "widgets/QenLabel.h"
+#include "widgets/vyrLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1444,7 +1445,11 @@ void TFRM_ORVANE::updateStatusLine() {
         text = CommaTextDecode(status).join(QLatin1Char(' '));
     } else if (!V_BLANKSTATUS.isEmpty()) {
         text = V_BLANKSTATUS;
-    } else if (!FormatDateTime(QStringLiteral("yyyy/mm/dd(ddd) hh:nn:ss"), ::Now(), text)) {
+    } else if (FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), ::Now(), text)) {
+        if (QenCommon().RunIsAdmin()) {
+            text += QStringLiteral(" *管理者として実行中");
+        }
+    } else {
         text.clear();
     }
     if (text != FLastStatus) {

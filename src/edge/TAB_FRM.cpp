@@ -3,6 +3,7 @@
 #include "edge/EdgeEvents.h"
 #include "platform/FormatDateTime.h"
 #include "platform/os/WindowService.h"
+#include "widgets/vyrLabel.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -25,56 +26,6 @@ QString BuildTabCaption(const QString& title, bool withDateTime, const QString& 
 
 // ---------------------------------------------------------------------------------------------
 
-TabCaptionLabel::TabCaptionLabel(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("LBL_TAB"));
-    // Mouse presses belong to the tab window, which drags.
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void TabCaptionLabel::SetCaption(const QString& s) {
-    if (s == FCaption) {
-        return;
-    }
-    FCaption = s;
-    update();
-}
-
-void TabCaptionLabel::SetFont(const TFont& f) {
-    FFont = f;
-    update();
-}
-
-void TabCaptionLabel::SetColor(TColor c) {
-    FColor = c;
-    update();
-}
-
-void TabCaptionLabel::SetAngle(int a) {
-    FAngle = a;
-    update();
-}
-
-QSize TabCaptionLabel::TextSize(const QString& text) const {
-    const QFontMetrics fm(FFont.toQFont());
-    return QSize(fm.horizontalAdvance(text), fm.height());
-}
-
-void TabCaptionLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), toQColor(FColor));
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(FFont.toQFont());
-    p.setPen(toQColor(FFont.Color));
-    const QSize text = TextSize(FCaption);
-    // Turn around the centre; the unturned text box is centred on it.
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(FAngle);
-    const QRectF box(-text.width() / 2.0, -text.height() / 2.0, text.width(), text.height());
-    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, FCaption);
-}
-
-// ---------------------------------------------------------------------------------------------
-
 TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_service(service ? service : &windowService()) {
@@ -84,7 +35,10 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     setAutoFillBackground(true);
     SetColor(clBlack);
 
-    LBL_TAB = new TabCaptionLabel(this);
+    LBL_TAB = new TvyrLabel(this);
+    LBL_TAB->setObjectName(QStringLiteral("LBL_TAB"));
+    // Presses on the caption belong to the tab window, which drags.
+    LBL_TAB->setAttribute(Qt::WA_TransparentForMouseEvents);
     LBL_TAB->setGeometry(0, 0, 65, 13);
     TFont f;
     f.Name = QStringLiteral("Tahoma");
@@ -92,6 +46,12 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     f.Color = clWhite;
     LBL_TAB->SetFont(f);
     LBL_TAB->SetColor(clBlack);
+    LBL_TAB->SetStyle(vyrNormal);
+    LBL_TAB->Effect3D()->SetStyle(vyrCool);
+    LBL_TAB->Effect3D()->SetOrientation(vyrLeft);
+    LBL_TAB->Effect3D()->SetDepth(0);
+    LBL_TAB->Effect3D()->SetShadowedColor(clGray);
+    LBL_TAB->SetPenWidth(1);
     LBL_TAB->SetCaption(QStringLiteral("Orvane"));
 
     m_clock.setSingleShot(true);
@@ -119,10 +79,15 @@ void TFRM_TAB::SetMode(TSCBarEdge E) {
     Edge = E;
     LBL_TAB->SetAngle(0);
     LBL_TAB->SetTag(int(E));
-    // The caption plus one "i" gives the letters room at both ends.
-    const QSize measured = LBL_TAB->TextSize(LBL_TAB->Caption() + QStringLiteral("i"));
-    const int w = measured.width();
-    const int h = measured.height();
+    // Measured with one "i" more, which gives the letters room at both ends: the label sizes
+    // itself to that text once (at angle 0), then keeps its size while the clock runs.
+    const QString caption = LBL_TAB->Caption();
+    LBL_TAB->SetCaption(caption + QStringLiteral("i"));
+    LBL_TAB->SetAutoSize(true);
+    LBL_TAB->SetAutoSize(false);
+    LBL_TAB->SetCaption(caption);
+    const int w = LBL_TAB->width();
+    const int h = LBL_TAB->height();
     QSize label;
     switch (E) {
     case abeLeft:

@@ -15,42 +15,12 @@
 #include <QTimer>
 #include <QWidget>
 
+class TvyrLabel;
 class WindowService;
 
 // The caption's text: the title, or the title, " - " and the date and time formatted with format;
 // "書式エラー" in its place when the format cannot be applied.
 QString BuildTabCaption(const QString& title, bool withDateTime, const QString& format, TDateTime now);
-
-// The tab's caption label: draws its caption at angle 0, 90 or 270 degrees on its colour.
-class TabCaptionLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit TabCaptionLabel(QWidget* parent = nullptr);
-
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString& s);
-    const TFont& Font() const { return FFont; }
-    void SetFont(const TFont& f);
-    TColor Color() const { return FColor; }
-    void SetColor(TColor c);
-    int Angle() const { return FAngle; }
-    void SetAngle(int a);
-    // The edge it stands at (0 left, 1 top, 2 right, 3 bottom).
-    int Tag() const { return FTag; }
-    void SetTag(int t) { FTag = t; }
-    // The unturned size of a text in the label's font.
-    QSize TextSize(const QString& text) const;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QString FCaption;
-    TFont FFont;
-    TColor FColor = clBlack;
-    int FAngle = 0;
-    int FTag = 0;
-};
 
 class TFRM_TAB : public QWidget {
     Q_OBJECT
@@ -59,7 +29,7 @@ public:
     explicit TFRM_TAB(QWidget* parent = nullptr, WindowService* service = nullptr);
     ~TFRM_TAB() override;
 
-    TabCaptionLabel* LBL_TAB = nullptr;
+    TvyrLabel* LBL_TAB = nullptr;
     TSCBarEdge Edge = abeLeft;
     bool Moving = false;
     // Dragging is allowed: the calendar is out.

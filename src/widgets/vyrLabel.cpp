@@ -87,13 +87,37 @@ TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), F3DEffect(new Tvyr3DEff
 }
 
 void TvyrLabel::SetCaption(const QString& s) {
+    // The tab's clock sets its caption at every idle pass: only a new text repaints, or each
+    // repaint would bring the next idle pass at once.
+    if (s == FCaption) {
+        return;
+    }
     FCaption = s;
+    adjustSize();
     update();
 }
 
 void TvyrLabel::SetFont(const TFont& f) {
     FFont = f;
+    adjustSize();
     update();
+}
+
+void TvyrLabel::SetAutoSize(bool on) {
+    FAutoSize = on;
+    adjustSize();
+}
+
+void TvyrLabel::adjustSize() {
+    if (!FAutoSize) {
+        return;
+    }
+    const QFontMetrics fm(FFont.toQFont());
+    const QRectF text(0, 0, fm.horizontalAdvance(FCaption), fm.height());
+    QTransform t;
+    t.rotate(-(((FAngle % 360) + 360) % 360));
+    const QRect box = t.mapRect(text).toAlignedRect();
+    resize(box.size());
 }
 
 TColor TvyrLabel::Color() const {
@@ -132,6 +156,7 @@ void TvyrLabel::SetAngle(int v) {
     }
     if (v != FAngle && v >= 0 && v <= 360) {
         FAngle = v;
+        adjustSize();
         update();
     }
 }

@@ -80,6 +80,10 @@ public:
     const QPixmap& Glyph() const { return FGlyph; }
     void SetGlyph(const QPixmap& pm);
     Tvyr3DEffect* Effect3D() const { return F3DEffect; }
+    // With AutoSize on, the label takes the size of its caption (the box of the turned text) at
+    // every change of caption, font or angle; switching it on sizes the label at once.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool on);
 
     // Where the caption's unturned top-left corner goes: centred on the label, then moved to
     // the start of the edge the label stands at. text is the caption's size in the unturned
@@ -95,6 +99,7 @@ protected:
 private:
     void drawCaption(QPainter& p, int x, int y, TColor c) const;
     QPainterPath captionPath(const QFont& f, int x, int y) const;
+    void adjustSize();
 
     QString FCaption;
     TFont FFont;
@@ -107,4 +112,5 @@ private:
     Tvyr3DEffect* F3DEffect;
     QPixmap FGlyph;
     int FPenWidth = 1;
+    bool FAutoSize = false;
 };

@@ -6,11 +6,13 @@
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
 #include "widgets/QenButton.h"
+#include "widgets/QenCommon.h"
 #include "widgets/QenLabel.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,26 @@ TEST_F(MainWindowTest, ArrowKeysAndButtonsPageAndNowReturns) {
     EXPECT_EQ(toQDate(firstMonth()), start.addMonths(11));
     w->BTN_NOW->click();
     EXPECT_EQ(toQDate(firstMonth()), start);
+}
+
+QDateTime fixedNow() {
+    return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
+}
+
+TEST_F(MainWindowTest, StatusLineShowsTheVersionUntilTheFirstMouseMoveThenTheClock) {
+    setClockForTesting(&fixedNow);
+    w->ApplicationEventsIdle();
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "Orvane Ver 2.30.46");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->PNL_CAL, &move);
+    w->ApplicationEventsIdle();
+    const QString admin = QenCommon().RunIsAdmin() ? QStringLiteral(" *管理者として実行中") : QString();
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "2026/12/15 09:05:07" + admin);
+    // A button's hint takes the line while set.
+    w->CALSetting->SetStatus(QStringLiteral("1年前を表示"));
+    w->ApplicationEventsIdle();
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "1年前を表示");
+    setClockForTesting(nullptr);
 }
 
 } // namespace

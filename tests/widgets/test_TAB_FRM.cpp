@@ -2,10 +2,14 @@
 
 #include "FakeWindowService.h"
 #include "edge/EdgeEvents.h"
+#include "widgets/UserMessage.h"
+#include "widgets/vyrLabel.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QThread>
 
@@ -85,7 +89,8 @@ TEST_F(TabTest, StartsAtTheLeftEdgeNotMovable) {
 
 TEST_F(TabTest, SetModeSizesTheTabForEachEdge) {
     tab.LBL_TAB->SetCaption("Orvane#A - 2026/12/15");
-    const QSize text = tab.LBL_TAB->TextSize("Orvane#A - 2026/12/15i");
+    const QFontMetrics fm(tab.LBL_TAB->Font().toQFont());
+    const QSize text(fm.horizontalAdvance("Orvane#A - 2026/12/15i"), fm.height());
     struct Row {
         TSCBarEdge edge;
         int angle;
@@ -107,6 +112,30 @@ TEST_F(TabTest, SetModeSizesTheTabForEachEdge) {
     tab.LBL_TAB->SetCaption("Orvane#A - 2026/12/15 12:00:00");
     tab.SetMode(abeTop);
     EXPECT_GT(tab.width(), text.width() + 10);
+}
+
+TEST_F(TabTest, ABitmapFontStaysUprightWithTheMessageButTheTabIsSizedForTheEdge) {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANE_FIXTURES "/widgets/testbitmap.bdf"));
+    ASSERT_GE(id, 0);
+    TFont bitmap;
+    bitmap.Name = QFontDatabase::applicationFontFamilies(id).value(0);
+    bitmap.Height = -13;
+    bitmap.Color = clWhite;
+    QStringList messages;
+    int beeps = 0;
+    setMessageHookForTesting([&](const QString&, const QString& text) { messages << text; });
+    setBeepHookForTesting([&] { ++beeps; });
+    tab.LBL_TAB->SetFont(bitmap);
+    tab.SetMode(abeRight);
+    setMessageHookForTesting({});
+    setBeepHookForTesting({});
+
+    EXPECT_EQ(tab.LBL_TAB->Angle(), 0);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(messages, QStringList{"The Angle property is applicable for the TrueType fonts only"});
+    const QFontMetrics fm(bitmap.toQFont());
+    EXPECT_EQ(tab.size(), QSize(fm.height(), fm.horizontalAdvance("Orvanei") + 10));
+    QFontDatabase::removeApplicationFont(id);
 }
 
 TEST_F(TabTest, CaptionIsDrawnAcrossOrAlongTheEdge) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 
@@ -144,6 +145,48 @@ TEST_F(VyrLabelTest, OutOfRangeAnglesAreIgnoredAnd360DrawsLikeZero) {
     label.SetAngle(360);
     EXPECT_EQ(label.Angle(), 360);
     EXPECT_EQ(label.grab().toImage(), atZero);
+}
+
+TEST_F(VyrLabelTest, AutoSizeFollowsCaptionAndAngleOnlyWhileOn) {
+    label.SetFont(labelFont());
+    label.SetCaption(QStringLiteral("Orvane"));
+    label.resize(5, 5);
+    const QFontMetrics fm(labelFont().toQFont());
+    const QSize text(fm.horizontalAdvance(QStringLiteral("Orvane")), fm.height());
+    label.SetAutoSize(true);
+    EXPECT_EQ(label.size(), text);
+    label.SetAngle(90);
+    EXPECT_EQ(label.size(), text.transposed());
+    label.SetCaption(QStringLiteral("Orvane#A"));
+    EXPECT_EQ(label.height(), fm.horizontalAdvance(QStringLiteral("Orvane#A")));
+    label.SetAutoSize(false);
+    const QSize kept = label.size();
+    label.SetCaption(QStringLiteral("Orvane#A - 12:00:00"));
+    EXPECT_EQ(label.size(), kept);
+}
+
+TEST_F(VyrLabelTest, SettingTheSameCaptionDoesNotRepaint) {
+    // The tab's clock sets the caption at every idle pass; a repaint for an unchanged text would
+    // bring the next pass at once and keep the program busy.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    label.resize(80, 20);
+    label.SetCaption(QStringLiteral("Orvane - 12:00:00"));
+    label.show();
+    QApplication::processEvents();
+    label.installEventFilter(&counter);
+    label.SetCaption(QStringLiteral("Orvane - 12:00:00"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    label.SetCaption(QStringLiteral("Orvane - 12:00:01"));
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    label.removeEventFilter(&counter);
 }
 
 TEST_F(VyrLabelTest, BitmapFontRefusesTurningWithBeepAndMessage) {
