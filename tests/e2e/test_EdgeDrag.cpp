@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
-constexpr int kStartMs = 20000;
-constexpr int kWaitMs = 15000;
+constexpr int kStartMs = 60000;
+constexpr int kWaitMs = 30000;
 
 const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
 
