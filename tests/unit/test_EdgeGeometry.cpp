@@ -322,6 +322,10 @@ struct MonitorMoveCase {
     int tabOffset;
 };
 
+void PrintTo(const MonitorMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MonitorMoveTest : public ::testing::TestWithParam<MonitorMoveCase> {};
 
 TEST_P(MonitorMoveTest, KeepsThePlaceOnTheMonitorAndScalesTheTabOffset) {

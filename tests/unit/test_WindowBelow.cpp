@@ -14,6 +14,11 @@ struct BelowCase {
     WindowId expected;
 };
 
+// gtest names the case by its name, not by a dump of its bytes.
+void PrintTo(const BelowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WindowBelowTest : public ::testing::TestWithParam<BelowCase> {};
 
 TEST_P(WindowBelowTest, FindsTheFirstVisibleWindowBelow) {
