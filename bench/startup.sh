@@ -31,8 +31,10 @@ export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONF
 chmod 700 "$WORK/home"
 
 WAIT="$BUILD_DIR/bin/orvane_wait_window"
+# Ended with SIGKILL: a graceful stop makes the calendar write its placement (atomic, synced
+# file replaces), which is not part of starting up and would be counted otherwise.
 run_once() { # program
-  echo "\"$1\" & p=\$!; \"$WAIT\" Orvane 20000; r=\$?; kill \$p; wait \$p 2>/dev/null; exit \$r"
+  echo "\"$1\" & p=\$!; \"$WAIT\" Orvane 20000; r=\$?; kill -KILL \$p; wait \$p 2>/dev/null; exit \$r"
 }
 hyperfine --runs "$RUNS" --warmup 2 --shell=bash --export-csv "$WORK/startup.csv" \
   -n minimal "$(run_once "$WORK/minimal_window")" \

@@ -12,6 +12,7 @@
 #include "storage/IniVx.h"
 #include "widgets/FindControl.h"
 #include "widgets/Hkhotkey.h"
+#include "widgets/PbHntCtl.h"
 #include "widgets/QenButton.h"
 #include "widgets/QenCommon.h"
 #include "widgets/QenHighDPI.h"
@@ -355,50 +356,31 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
     if (screens.size() > 1) {
         QenHighDPI->EnableHighDPI();
         QenHighDPI->GetFormDPI(this);
-        const QRect desk = screens.first()->virtualGeometry();
-        const int dw = IniVx->ReadInt(kSettings, QStringLiteral("Desktop幅"), desk.width());
-        const int dh = IniVx->ReadInt(kSettings, QStringLiteral("Desktop高"), desk.height());
-        int x = 0;
-        int y = 0;
-        if (IsVerticalEdge(FEdge)) {
-            const int cw = TQenHighDPI::MulDiv(
-                IniVx->ReadInt(kSettings, QStringLiteral("セル幅"), CALSetting->CellWidth()), desk.width(), dw);
-            CALSetting->SetCellWidth(cw);
-            CALSetting->SetCellHeight(static_cast<int>(std::trunc(cw * 14.0 / 22.0)));
-            x = FEdge == abeLeft ? desk.left()
-                                 : desk.left() + desk.width() - 7 * cw - LBL_SIZE_L->width() - LBL_SIZE_R->width() - 4;
-            y = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標Y"), 0);
-        } else {
-            const int ch = TQenHighDPI::MulDiv(
-                IniVx->ReadInt(kSettings, QStringLiteral("セル高"), CALSetting->CellWidth()), desk.height(), dh);
-            CALSetting->SetCellHeight(ch);
-            CALSetting->SetCellWidth(static_cast<int>(std::trunc(ch * 22.0 / 14.0)));
-            y = FEdge == abeTop ? desk.top()
-                                : desk.top() + desk.height() - PNL_CTRLBAR->height() - LBL_STATUS->height() - 7 * ch -
-                                      LBL_SIZE_T->height() - LBL_SIZE_B->height() - 4;
-            x = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標X"), 0);
-        }
-        QList<EdgeRect> rects;
+        LegacyPlacementInput in;
+        in.edge = FEdge;
         for (QScreen* s : screens) {
-            rects << EdgeRect::fromQRect(s->geometry());
+            in.monitors << EdgeRect::fromQRect(s->geometry());
         }
-        monitor = std::max(0, NearestMonitor(rects, QPoint(x + 5, y + 5)));
-        const EdgeRect m = rects[monitor];
-        if (IsVerticalEdge(FEdge)) {
-            const int tab = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置Y"), 0) - m.top;
-            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標Y"), y - m.top);
-            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標X"), y - m.top);
-            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置Y"), tab);
-            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置X"), tab);
-        } else {
-            const int tab = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置X"), 0) - m.left;
-            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標X"), x - m.left);
-            IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標Y"), x - m.left);
-            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置X"), tab);
-            IniVx->WriteInt(kSettings, QStringLiteral("タブ位置Y"), tab);
-        }
-        IniVx->WriteInt(kSettings, QStringLiteral("Desktop幅"), m.width);
-        IniVx->WriteInt(kSettings, QStringLiteral("Desktop高"), m.height);
+        in.desktop = EdgeRect::fromQRect(screens.first()->virtualGeometry());
+        in.loadDesktopW = IniVx->ReadInt(kSettings, QStringLiteral("Desktop幅"), in.desktop.width);
+        in.loadDesktopH = IniVx->ReadInt(kSettings, QStringLiteral("Desktop高"), in.desktop.height);
+        in.storedCellWidth = IniVx->ReadInt(kSettings, QStringLiteral("セル幅"), CALSetting->CellWidth());
+        in.storedCellHeight = IniVx->ReadInt(kSettings, QStringLiteral("セル高"), CALSetting->CellWidth());
+        in.storedX = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標X"), 0);
+        in.storedY = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標Y"), 0);
+        in.storedTabX = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置X"), 0);
+        in.storedTabY = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置Y"), 0);
+        const LegacyPlacement out = ConvertLegacyPlacementGeometry(in);
+        CALSetting->SetCellWidth(std::max(out.cellWidth, 1));
+        CALSetting->SetCellHeight(std::max(out.cellHeight, 1));
+        monitor = out.monitorNumber - 1;
+        // Both keys of a pair hold the along-edge offset, as the close handler writes them.
+        IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標Y"), out.offset);
+        IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標X"), out.offset);
+        IniVx->WriteInt(kSettings, QStringLiteral("タブ位置Y"), out.tabOffset);
+        IniVx->WriteInt(kSettings, QStringLiteral("タブ位置X"), out.tabOffset);
+        IniVx->WriteInt(kSettings, QStringLiteral("Desktop幅"), out.desktopW);
+        IniVx->WriteInt(kSettings, QStringLiteral("Desktop高"), out.desktopH);
     }
     IniVx->WriteInt(kSettings, QStringLiteral("表示モニター"), monitor + 1);
 }
@@ -556,12 +538,23 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     FormResize();
     CALSetting->Changed();
     ClampTabToWindow();
-    MNU_TAG_DATETIMEClick();
-    MNU_TAG_DATETIMEClick();
+    // What clicking the date-time item twice leaves behind: the option as read, stored once,
+    // the caption built and the tab laid out. Two real clicks would rewrite the file twice
+    // (each an atomic, synced replace) on every start.
+    try {
+        FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked());
+    } catch (const std::exception&) {
+    }
+    setTabCaption();
+    FRM_TAB->SetMode(FEdge);
     V_DATE = today() - 1;
     if (Tag == 0) {
         HookHotKey->Add(0, TextToShortCut(V_HotKey));
     }
+
+    // Every hint of the application is drawn as a balloon, placed by ApplicationEventsShowHint.
+    installPbBalloonToolTips()->setShowHintHandler(
+        [](QString& hint, QPoint& pos, QWidget*) { return ApplicationEventsShowHint(hint, pos); });
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -1523,6 +1516,15 @@ void TFRM_ORVANE::MNU_BEFORE_01Click(QObject* Sender) {
     } else if (Sender == BTN_YEAR_NEXT) {
         CALSetting->IncMonth(12);
     }
+}
+
+bool TFRM_ORVANE::ApplicationEventsShowHint(const QString& HintStr, QPoint& pos) {
+    if (HintStr.isEmpty()) {
+        return false;
+    }
+    // pos arrives 20 px below the pointer; the hint stands 10 px left of it.
+    pos += QPoint(-10, 0);
+    return true;
 }
 
 void TFRM_ORVANE::MNU_CLOSEClick() {

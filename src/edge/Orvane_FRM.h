@@ -153,6 +153,10 @@ public:
     bool Dragging() const { return FDragging; }
     bool Sizing() const { return FGripTag != 0; }
 
+    // Placement of every hint of the application: pos (20 px below the pointer) moves 10 px to
+    // the left; an empty hint is not shown (false). The balloon re-reads its text every 100 ms.
+    static bool ApplicationEventsShowHint(const QString& HintStr, QPoint& pos);
+
     // The application's activation handlers (run by Qt's application state, and by the hot key).
     void ApplicationEventsActivate();
     void ApplicationEventsDeactivate();

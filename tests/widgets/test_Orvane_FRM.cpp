@@ -5,12 +5,14 @@
 #include "FakeWindowService.h"
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
+#include "widgets/PbHntCtl.h"
 #include "widgets/QenButton.h"
 #include "widgets/QenCommon.h"
 #include "widgets/QenLabel.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -90,6 +92,22 @@ TEST_F(MainWindowTest, ArrowKeysAndButtonsPageAndNowReturns) {
     EXPECT_EQ(toQDate(firstMonth()), start.addMonths(11));
     w->BTN_NOW->click();
     EXPECT_EQ(toQDate(firstMonth()), start);
+}
+
+TEST_F(MainWindowTest, HintsAreBalloonsTenPixelsLeftAndTwentyBelowThePointer) {
+    PbBalloonToolTips* tips = installPbBalloonToolTips();
+    TPbBalloonHintControl* balloon = tips->hintWindow();
+    QWidget control;
+    control.setGeometry(100, 100, 200, 100);
+    control.setToolTip(QStringLiteral("2026/12/15 のメモ"));
+    control.show();
+    ASSERT_TRUE(tips->showHint(&control, QPoint(400, 300)));
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    const QRect need = balloon->CalcHintRect(screenWidth, control.toolTip());
+    EXPECT_EQ(balloon->geometry().topLeft(), QPoint(390, 320) + need.topLeft());
+    control.setToolTip(QString());
+    EXPECT_FALSE(tips->showHint(&control, QPoint(400, 300)));
+    EXPECT_FALSE(balloon->isVisible());
 }
 
 QDateTime fixedNow() {
