@@ -239,4 +239,67 @@ TEST_F(EdgeDragTest, ActivationByAnotherProgramGoesBackToTheWindowBelow) {
     h.screenshot(QStringLiteral("edge_activation_kept_after_click"));
 }
 
+// Two monitors side by side, the calendar on the left one: the context menu's monitor item 2
+// moves it to the right monitor's left edge, where the left monitor adjoins, so it stays out.
+TEST(EdgeMonitorTest, MonitorItemMovesTheWindowToTheOtherMonitor) {
+    E2eHarness h;
+    E2eHarness::DisplayOptions two;
+    two.screen = QSize(2 * kScreenW, kScreenH);
+    two.twoMonitors = true;
+    ASSERT_TRUE(h.startDisplay(two)) << h.lastError().toStdString();
+    ASSERT_EQ(h.monitors().size(), 2);
+    ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
+    h.movePointer({kScreenW / 2, kScreenH / 2});
+    ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
+    const auto w = h.waitForWindow(
+        [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, kStartMs);
+    ASSERT_TRUE(w);
+    QRect g = h.waitForGeometry(
+        w->id, [](const QRect& r) { return r.x() + r.width() == 2; }, kWaitMs);
+    ASSERT_EQ(g.x() + g.width(), 2) << "not hidden at the left monitor's edge: " << describe(g);
+
+    // The right button on the sliver holds the calendar and opens its menu; the keys choose
+    // "モニター番号" and in it the first item that can be chosen, "2".
+    h.click({1, 500}, 3);
+    g = h.waitForGeometry(
+        w->id, [](const QRect& r) { return r.x() == 0; }, kWaitMs);
+    ASSERT_EQ(g.x(), 0) << describe(g);
+    QThread::msleep(500); // the menu maps
+    h.screenshot(QStringLiteral("edge_monitor_menu"));
+    for (quint32 key : {E2eKey::Down, E2eKey::Down, E2eKey::Right}) {
+        ASSERT_TRUE(h.pressKey(key));
+        QThread::msleep(200);
+    }
+    h.screenshot(QStringLiteral("edge_monitor_submenu"));
+    ASSERT_TRUE(h.pressKey(E2eKey::Return));
+
+    g = h.waitForGeometry(
+        w->id, [](const QRect& r) { return r.x() == kScreenW; }, kWaitMs);
+    EXPECT_EQ(g.x(), kScreenW) << "not moved to the right monitor: " << describe(g);
+    EXPECT_EQ(g.y(), 0);
+    EXPECT_EQ(g.height(), kScreenH);
+    // The left monitor adjoins this edge: no auto-hide, the calendar stays out.
+    h.movePointer({2 * kScreenW - 100, kScreenH / 2});
+    QThread::msleep(800);
+    EXPECT_EQ(h.geometry(w->id).x(), kScreenW) << describe(h.geometry(w->id));
+    const auto t =
+        h.waitForWindow([](const TopLevelWindowInfo& i) { return i.className == "TFRM_TAB" && i.visible; }, kWaitMs);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(h.geometry(t->id).x(), g.x() + g.width()) << describe(h.geometry(t->id));
+    h.screenshot(QStringLiteral("edge_monitor_moved"));
+
+    ASSERT_TRUE(h.stopProgram(0, kWaitMs));
+    QString ini;
+    const QDir dir(h.programFolder());
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFileInfo::exists(dir.filePath(sub + QStringLiteral("/orvane.INI")))) {
+            ini = dir.filePath(sub + QStringLiteral("/orvane.INI"));
+        }
+    }
+    ASSERT_FALSE(ini.isEmpty());
+    TIniVx f;
+    f.SetFileName(ini);
+    EXPECT_EQ(f.ReadInt(QStringLiteral("設定#2560x1024(2)"), QStringLiteral("表示モニター"), -1), 2);
+}
+
 } // namespace
