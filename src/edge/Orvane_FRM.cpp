@@ -868,9 +868,23 @@ void TFRM_ORVANE::FormActivate() {
     ws.activateWindow(below);
     // Without a window manager the activated window was raised over ours; the calendar stays on
     // top all the same.
-    ws.raiseWindow(own);
-    if (tabShown() && ours.size() > 1) {
-        ws.stackBelow(ours[1], own);
+    raiseOwnWindows();
+}
+
+void TFRM_ORVANE::raiseOwnWindows() {
+    QWindow* w = windowHandle();
+    if (!w) {
+        return;
+    }
+    WindowService& ws = windowService();
+    ws.raiseWindow(w->winId());
+    if (tabShown() && FRM_TAB->windowHandle()) {
+        ws.stackBelow(FRM_TAB->windowHandle()->winId(), w->winId());
+    }
+    // An open menu (the context menu opens on the press that also brings the calendar out)
+    // stays above the calendar.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->windowHandle()) {
+        ws.raiseWindow(popup->windowHandle()->winId());
     }
 }
 
@@ -1242,12 +1256,7 @@ void TFRM_ORVANE::SlideOpen() {
     if (active != own && active != tab) {
         FSCActiveHWND = active;
     }
-    if (own) {
-        ws.raiseWindow(own);
-        if (tabShown() && tab) {
-            ws.stackBelow(tab, own);
-        }
-    }
+    raiseOwnWindows();
     CALSetting->Changed();
     AnimateSlide(true);
     FRM_TAB->MoveOK = true;
@@ -1259,12 +1268,7 @@ void TFRM_ORVANE::SlideClose() {
     }
     FRM_TAB->MoveOK = false;
     AnimateSlide(false);
-    if (QWindow* w = windowHandle()) {
-        windowService().raiseWindow(w->winId());
-        if (tabShown() && FRM_TAB->windowHandle()) {
-            windowService().stackBelow(FRM_TAB->windowHandle()->winId(), w->winId());
-        }
-    }
+    raiseOwnWindows();
 }
 
 // ---------------------------------------------------------------------------------------------

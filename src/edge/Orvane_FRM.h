@@ -207,6 +207,8 @@ private:
     bool tabShown() const;
     void applyWindowHints();
     void checkMonitorItems();
+    // The calendar on top, the tab directly below it, an open menu above both.
+    void raiseOwnWindows();
     void endPointerLoop();
     QWidget* gripOf(QObject* o) const;
     TDateTime today() const;

@@ -264,7 +264,18 @@ TEST(EdgeMonitorTest, MonitorItemMovesTheWindowToTheOtherMonitor) {
     g = h.waitForGeometry(
         w->id, [](const QRect& r) { return r.x() == 0; }, kWaitMs);
     ASSERT_EQ(g.x(), 0) << describe(g);
-    QThread::msleep(500); // the menu maps
+    // The menu maps above the calendar that came out under it.
+    const auto menuOnTop = [&] {
+        for (const TopLevelWindowInfo& i : h.windows().topLevelWindows()) {
+            if (i.visible) {
+                return i.className != "TFRM_ORVANE" && i.className != "TFRM_TAB";
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(E2eHarness::waitUntil(menuOnTop, kWaitMs)) << "the menu is not the topmost window";
+    QThread::msleep(300);
+    EXPECT_TRUE(menuOnTop()) << "the calendar covers its own menu";
     h.screenshot(QStringLiteral("edge_monitor_menu"));
     for (quint32 key : {E2eKey::Down, E2eKey::Down, E2eKey::Right}) {
         ASSERT_TRUE(h.pressKey(key));
