@@ -8,6 +8,7 @@
 #include "calendar/CustomFrame_CAL.h"
 #include "edge/TAB_FRM.h"
 #include "storage/IniVx.h"
+#include "widgets/QenLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,17 @@ TEST_F(PlacementTest, InnerGripSnapsTheDraggedWidthToWholeCells) {
         EXPECT_EQ(f->x(), 0);
     }
     EXPECT_EQ(w->width(), 254);
+}
+
+TEST_F(PlacementTest, PointerOverTheBareCalendarPanelClearsTheDayStatusButNotOverTheStatusLine) {
+    // Full-edge mode: below the six months the calendar panel is bare.
+    const QPoint bare = w->PNL_CAL->mapToGlobal(QPoint(40, w->PNL_CAL->height() - 20));
+    ASSERT_EQ(w->childAt(w->mapFromGlobal(bare)), w->PNL_CAL);
+    w->CALSetting->SetStatus(QStringLiteral("memo"));
+    send(w->LBL_STATUS, QEvent::MouseMove, w->LBL_STATUS->mapToGlobal(QPoint(20, 5)), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w->CALSetting->Status(), "memo");
+    send(w->PNL_CAL, QEvent::MouseMove, bare, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(w->CALSetting->Status().isEmpty());
 }
 
 TEST_F(PlacementTest, MonitorCommandMovesToTheOtherMonitorAndStoresTheNumber) {
