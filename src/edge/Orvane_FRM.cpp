@@ -1143,6 +1143,11 @@ void TFRM_ORVANE::MNU_MONITOR_ITEMClick(QAction* Sender) {
     AttachTab();
     ClampTabToWindow();
     UpdateAutoHideAvailability();
+    if (TQenHighDPI::ScreenDPI(oldScreen) != TQenHighDPI::ScreenDPI(newScreen)) {
+        // A window that lands on a monitor of another density is laid out for it at the next
+        // idle pass, as after any DPI change.
+        QenHighDPI->DPIChangeScale = true;
+    }
     MNU_CLOSEClick();
 }
 

@@ -2,6 +2,7 @@
 // monitors side by side: dragging along the edge, the inner size grip, and moving to the other
 // monitor with the tab's offset scaled by the monitors' densities.
 #include "edge/Orvane_FRM.h"
+#include "widgets/QenHighDPI.h"
 
 #include "FakeWindowService.h"
 #include "calendar/CALSetting.h"
@@ -197,6 +198,9 @@ TEST_F(PlacementTest, MonitorCommandMovesToTheOtherMonitorAndStoresTheNumber) {
     EXPECT_EQ(w->FRM_TAB->x(), w->x() + w->width());
     EXPECT_TRUE(items[1]->isChecked());
     EXPECT_FALSE(items[1]->isEnabled());
+    // The right monitor has another density: the next idle pass lays the window out for it.
+    EXPECT_TRUE(w->QenHighDPI->DPIChangeScale);
+    w->QenHighDPI->DPIChangeScale = false;
     EXPECT_FALSE(items[0]->isChecked());
     EXPECT_TRUE(items[0]->isEnabled());
     // The left monitor adjoins the new monitor's left edge: no auto-hide there.
