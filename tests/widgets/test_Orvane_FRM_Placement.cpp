@@ -2,13 +2,13 @@
 // monitors side by side: dragging along the edge, the inner size grip, and moving to the other
 // monitor with the tab's offset scaled by the monitors' densities.
 #include "edge/Orvane_FRM.h"
-#include "widgets/QenHighDPI.h"
 
 #include "FakeWindowService.h"
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
 #include "edge/TAB_FRM.h"
 #include "storage/IniVx.h"
+#include "widgets/QenHighDPI.h"
 #include "widgets/QenLabel.h"
 
 #include <QAction>
