@@ -329,6 +329,16 @@ int NearestMonitor(const QList<EdgeRect>& monitors, QPoint p) {
     return best;
 }
 
+MonitorMove MoveToMonitor(TSCBarEdge edge, const EdgeRect& oldMonitor, int oldDpi, const EdgeRect& newMonitor,
+                          int newDpi, const EdgeRect& window, const EdgeRect& tab) {
+    MonitorMove out;
+    const int along = IsVerticalEdge(edge) ? tab.top - window.top : tab.left - window.left;
+    out.tabOffset = TQenHighDPI::MulDiv(along, newDpi, oldDpi > 0 ? oldDpi : newDpi);
+    out.moves = oldMonitor.left != newMonitor.left || oldMonitor.top != newMonitor.top;
+    out.window = QPoint(newMonitor.left + window.left - oldMonitor.left, newMonitor.top + window.top - oldMonitor.top);
+    return out;
+}
+
 EdgeRect GripResize(int gripTag, const EdgeRect& start, QPoint pressPos, QPoint pointer, QSize minimum) {
     EdgeRect r = start;
     const int dx = pointer.x() - pressPos.x();

@@ -139,6 +139,17 @@ int EffectiveMonitorNumber(int stored, int windowMonitorIndex, int monitorCount)
 // The monitor nearest to a point (0 distance when inside); -1 without monitors.
 int NearestMonitor(const QList<EdgeRect>& monitors, QPoint p);
 
+// The window moved to another monitor: it keeps its place relative to the monitor's origin, and the
+// tab keeps its offset from the window along the edge, scaled by the two monitors' pixel
+// densities. moves is false when both monitors share their origin (only the number changes).
+struct MonitorMove {
+    bool moves = false;
+    QPoint window;     // the window's new top-left
+    int tabOffset = 0; // tab top - window top (vertical edge) or tab left - window left
+};
+MonitorMove MoveToMonitor(TSCBarEdge edge, const EdgeRect& oldMonitor, int oldDpi, const EdgeRect& newMonitor,
+                          int newDpi, const EdgeRect& window, const EdgeRect& tab);
+
 // Size grips: the grip's Tag names the border it moves (left 1, right 2, top 3, bottom 6).
 enum GripBorder { GripLeft = 1, GripRight = 2, GripTop = 3, GripBottom = 6 };
 // The window while a grip is dragged from pressPos to pointer; the opposite border stays put and

@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QThread>
@@ -571,11 +572,18 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
         RebuildMonitorMenu();
         UpdateAutoHideAvailability();
     };
-    connect(qApp, &QGuiApplication::screenAdded, this, displayChanged);
-    connect(qApp, &QGuiApplication::screenRemoved, this, displayChanged);
-    for (QScreen* s : QGuiApplication::screens()) {
+    auto watchScreen = [this, displayChanged](QScreen* s) {
         connect(s, &QScreen::geometryChanged, this, displayChanged);
         connect(s, &QScreen::logicalDotsPerInchChanged, this, displayChanged);
+    };
+    // A monitor plugged in later changes its size or density like the others.
+    connect(qApp, &QGuiApplication::screenAdded, this, [displayChanged, watchScreen](QScreen* s) {
+        watchScreen(s);
+        displayChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, displayChanged);
+    for (QScreen* s : QGuiApplication::screens()) {
+        watchScreen(s);
     }
 }
 
@@ -682,8 +690,12 @@ DockParams TFRM_ORVANE::dockParams() const {
 
 void TFRM_ORVANE::setWindowGeometry(const EdgeRect& r) {
     if (FSCActive) {
-        const QPoint p = ClampHeldPosition(dockParams(), QPoint(r.left, r.top));
+        // Clamped with the size it is about to get, so that it ends inside the monitor.
+        DockParams d = dockParams();
+        d.window = r;
+        const QPoint p = ClampHeldPosition(d, QPoint(r.left, r.top));
         setGeometry(p.x(), p.y(), r.width, r.height);
+        UpdateAutoHideAvailability();
     } else {
         setGeometry(r.toQRect());
     }
@@ -694,6 +706,186 @@ void TFRM_ORVANE::moveWindowTo(QPoint p) {
         p = ClampHeldPosition(dockParams(), p);
     }
     move(p);
+    if (FSCActive) {
+        // A held window that moved may now touch another monitor (or no longer does).
+        UpdateAutoHideAvailability();
+    }
+}
+
+QWidget* TFRM_ORVANE::gripOf(QObject* o) const {
+    if (o == LBL_SIZE_L || o == LBL_SIZE_R || o == LBL_SIZE_T || o == LBL_SIZE_B) {
+        return static_cast<QWidget*>(o);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag along the edge and the size grips: our own loops, the same with or without a window
+// manager (whose own move would not keep the window on its edge).
+
+void TFRM_ORVANE::FormMouseDown(Qt::MouseButton Button, QPoint GlobalPos) {
+    if (MNU_FIXSIZE->isChecked() || Button != Qt::LeftButton) {
+        return;
+    }
+    FSCActive = true;
+    FDragging = true;
+    FDragOffset = GlobalPos - pos();
+    // The pointer is grabbed only once it moves: a press that does not move stays a plain click,
+    // and the second press of a double click reaches the day under it.
+}
+
+void TFRM_ORVANE::FormMouseMove(QPoint GlobalPos) {
+    if (!FDragging) {
+        return;
+    }
+    if (!FPointerGrabbed) {
+        grabMouse();
+        FPointerGrabbed = true;
+    }
+    FSCActive = true;
+    moveWindowTo(GlobalPos - FDragOffset);
+    AttachTab();
+}
+
+void TFRM_ORVANE::FormMouseUp() {
+    endPointerLoop();
+}
+
+void TFRM_ORVANE::LBL_SIZE_LMouseDown(QWidget* Grip, Qt::MouseButton Button, QPoint GlobalPos) {
+    if (Button != Qt::LeftButton || !Grip || !Grip->isEnabled()) {
+        return;
+    }
+    endPointerLoop();
+    FGripTag = Grip->property("Tag").toInt();
+    FGripStarted = false;
+    FGripPress = GlobalPos;
+    FGripWindowAtPress = pos();
+    grabMouse();
+    FPointerGrabbed = true;
+}
+
+void TFRM_ORVANE::LBL_SIZE_LMouseMove(QPoint GlobalPos) {
+    if (FGripTag == 0) {
+        return;
+    }
+    CALSetting->SetStatus(QString());
+    if (!FGripStarted) {
+        if (pos() != FGripWindowAtPress) {
+            // The window slid under the pointer since the press (a click on the sliver lands on
+            // the inner grip): that press was a click on the calendar, not a resize.
+            endPointerLoop();
+            return;
+        }
+        FGripStarted = true;
+        FGripStart = windowRect();
+    }
+    // The resize handler snaps the new size to whole cells.
+    setWindowGeometry(GripResize(FGripTag, FGripStart, FGripPress, GlobalPos, minimumSize()));
+}
+
+void TFRM_ORVANE::endPointerLoop() {
+    if (FPointerGrabbed) {
+        FPointerGrabbed = false;
+        releaseMouse();
+    }
+    const bool moved = FDragging || (FGripTag != 0 && FGripStarted);
+    FDragging = false;
+    FGripTag = 0;
+    FGripStarted = false;
+    if (moved) {
+        ClampTabToWindow();
+        UpdateAutoHideAvailability();
+    }
+}
+
+void TFRM_ORVANE::mousePressEvent(QMouseEvent* e) {
+    // Presses on the status line and on the calendar (passed on by the month frames) end here.
+    FormMouseDown(e->button(), e->globalPosition().toPoint());
+    e->accept();
+}
+
+void TFRM_ORVANE::mouseMoveEvent(QMouseEvent* e) {
+    if (!FDragging && FGripTag == 0) {
+        e->ignore();
+        return;
+    }
+    if (!(e->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: the loop is over.
+        endPointerLoop();
+        return;
+    }
+    const QPoint g = e->globalPosition().toPoint();
+    if (FGripTag != 0) {
+        LBL_SIZE_LMouseMove(g);
+    } else {
+        FormMouseMove(g);
+    }
+}
+
+void TFRM_ORVANE::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        FormMouseUp();
+    }
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation by something other than the pointer or the hot key goes back to the window below.
+
+void TFRM_ORVANE::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !FCreating) {
+        // Decided later: the application's activate handler, which marks a click or the hot key
+        // (FMouseIn), may run after this notification.
+        QMetaObject::invokeMethod(this, &TFRM_ORVANE::FormActivate, Qt::QueuedConnection);
+    }
+}
+
+void TFRM_ORVANE::FormActivate() {
+    if (FSliding) {
+        // A slide processes events between its frames; the slide's outcome decides.
+        QMetaObject::invokeMethod(this, &TFRM_ORVANE::FormActivate, Qt::QueuedConnection);
+        return;
+    }
+    // FMouseDown: a press whose activation the activate handler has not seen yet.
+    if (FMouseIn || FMouseDown || !isActiveWindow()) {
+        return;
+    }
+    QWindow* w = windowHandle();
+    if (!w) {
+        return;
+    }
+    WindowService& ws = windowService();
+    const WindowId own = w->winId();
+    QList<WindowId> ours{own};
+    if (FRM_TAB && FRM_TAB->windowHandle()) {
+        ours << FRM_TAB->windowHandle()->winId();
+    }
+    const WindowId below = ws.visibleWindowBelow(own, ours);
+    if (below == 0) {
+        return; // nobody to give it to: we keep it
+    }
+    ws.activateWindow(below);
+    // Without a window manager the activated window was raised over ours; the calendar stays on
+    // top all the same.
+    raiseOwnWindows();
+}
+
+void TFRM_ORVANE::raiseOwnWindows() {
+    QWindow* w = windowHandle();
+    if (!w) {
+        return;
+    }
+    WindowService& ws = windowService();
+    ws.raiseWindow(w->winId());
+    if (tabShown() && FRM_TAB->windowHandle()) {
+        ws.stackBelow(FRM_TAB->windowHandle()->winId(), w->winId());
+    }
+    // An open menu (the context menu opens on the press that also brings the calendar out)
+    // stays above the calendar.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->windowHandle()) {
+        ws.raiseWindow(popup->windowHandle()->winId());
+    }
 }
 
 void TFRM_ORVANE::layoutChildren() {
@@ -741,6 +933,13 @@ void TFRM_ORVANE::FormResize() {
         ApplyCalendarLayout();
         if (tabShown()) {
             AttachTab();
+            // The tab stays shown and on top beside the resized window.
+            if (FShown && !FRM_TAB->isVisible()) {
+                FRM_TAB->show();
+            }
+            if (QWindow* t = FRM_TAB->windowHandle(); t && FRM_TAB->isVisible()) {
+                windowService().raiseWindow(t->winId());
+            }
             FRM_TAB->LBL_TAB->SetCaption(FRM_TAB->LBL_TAB->Caption());
         }
         UpdateAutoHideAvailability();
@@ -755,6 +954,14 @@ void TFRM_ORVANE::ApplyEdgeLayout() {
     LBL_SIZE_R->setEnabled(lay.gripRight);
     LBL_SIZE_T->setEnabled(lay.gripTop);
     LBL_SIZE_B->setEnabled(lay.gripBottom);
+    // Only the enabled (inner) grip shows that it resizes.
+    for (QWidget* g : {LBL_SIZE_L, LBL_SIZE_R, LBL_SIZE_T, LBL_SIZE_B}) {
+        if (g->isEnabled()) {
+            g->setCursor(g == LBL_SIZE_L || g == LBL_SIZE_R ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+        } else {
+            g->unsetCursor();
+        }
+    }
     LBL_STATUS->SetAlignment(lay.statusCentred ? taCenter : taLeftJustify);
     setWindowGeometry(lay.window);
 }
@@ -877,13 +1084,71 @@ void TFRM_ORVANE::RebuildMonitorMenu() {
         a->setObjectName(QStringLiteral("MNU_MONITOR%1").arg(i + 1));
         a->setCheckable(true);
         a->setData(i + 1);
+        connect(a, &QAction::triggered, this, [this, a] { MNU_MONITOR_ITEMClick(a); });
         items << a;
     }
+    checkMonitorItems();
+}
+
+void TFRM_ORVANE::checkMonitorItems() {
+    const QList<QAction*> items = MNU_MONITOR->actions();
     for (QAction* a : items) {
         const bool current = a->data().toInt() == MNU_MONITOR_Tag;
         a->setChecked(current);
-        a->setEnabled(!current && count > 1);
+        // The current monitor cannot be chosen again; a single monitor offers no choice.
+        a->setEnabled(!current && items.size() > 1);
     }
+}
+
+void TFRM_ORVANE::MNU_MONITOR_ITEMClick(QAction* Sender) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int newNumber = Sender ? Sender->data().toInt() : 0;
+    if (newNumber < 1 || newNumber > screens.size()) {
+        return; // an item left over from a monitor that has just gone
+    }
+    // A number below 1 (or beyond the monitors) stands for the window's own monitor, as it does
+    // for SelectedMonitor; the move then starts from there.
+    int oldNumber = MNU_MONITOR_Tag;
+    if (oldNumber < 1 || oldNumber > screens.size()) {
+        oldNumber = windowMonitorIndex() + 1;
+    }
+    QScreen* const newScreen = screens[newNumber - 1];
+    QScreen* const oldScreen = screens[oldNumber - 1];
+    const MonitorMove move = MoveToMonitor(
+        FEdge, EdgeRect::fromQRect(oldScreen->geometry()), TQenHighDPI::ScreenDPI(oldScreen),
+        EdgeRect::fromQRect(newScreen->geometry()), TQenHighDPI::ScreenDPI(newScreen), windowRect(), tabRect());
+
+    MNU_MONITOR_Tag = newNumber;
+    try {
+        FSettings->WriteInt(SettingId::MonitorNumber, MNU_MONITOR_Tag);
+    } catch (const std::exception&) {
+        // An unwritable file: the window still moves; the choice is written again on close.
+    }
+    checkMonitorItems();
+    if (!move.moves) {
+        return;
+    }
+    EdgeRect r = windowRect();
+    r.left = move.window.x();
+    r.top = move.window.y();
+    setWindowGeometry(r);
+    ApplyEdgeLayout();
+    if (IsVerticalEdge(FEdge)) {
+        FRM_TAB->move(FRM_TAB->x(), y() + move.tabOffset);
+    } else {
+        FRM_TAB->move(x() + move.tabOffset, FRM_TAB->y());
+    }
+    // Across the edge the tab belongs against the window on its new monitor at once, not only
+    // after the next slide.
+    AttachTab();
+    ClampTabToWindow();
+    UpdateAutoHideAvailability();
+    if (TQenHighDPI::ScreenDPI(oldScreen) != TQenHighDPI::ScreenDPI(newScreen)) {
+        // A window that lands on a monitor of another density is laid out for it at the next
+        // idle pass, as after any DPI change.
+        QenHighDPI->DPIChangeScale = true;
+    }
+    MNU_CLOSEClick();
 }
 
 void TFRM_ORVANE::displayRelayout() {
@@ -998,12 +1263,7 @@ void TFRM_ORVANE::SlideOpen() {
     if (active != own && active != tab) {
         FSCActiveHWND = active;
     }
-    if (own) {
-        ws.raiseWindow(own);
-        if (tabShown() && tab) {
-            ws.stackBelow(tab, own);
-        }
-    }
+    raiseOwnWindows();
     CALSetting->Changed();
     AnimateSlide(true);
     FRM_TAB->MoveOK = true;
@@ -1015,12 +1275,7 @@ void TFRM_ORVANE::SlideClose() {
     }
     FRM_TAB->MoveOK = false;
     AnimateSlide(false);
-    if (QWindow* w = windowHandle()) {
-        windowService().raiseWindow(w->winId());
-        if (tabShown() && FRM_TAB->windowHandle()) {
-            windowService().stackBelow(FRM_TAB->windowHandle()->winId(), w->winId());
-        }
-    }
+    raiseOwnWindows();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1128,13 +1383,34 @@ bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseMove:
         V_BLANKSTATUS.clear();
+        if (CALSetting && !FDragging && !FGripTag) {
+            // The pointer over a grip, the bare form or the bare calendar panel shows no day.
+            // Moves over a day reach the form too (passed on by the month frames), hence the
+            // look at what lies under the pointer.
+            if (gripOf(watched)) {
+                CALSetting->SetStatus(QString());
+            } else if (watched == this || watched == PNL_CAL) {
+                const QPoint g = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+                QWidget* under = childAt(mapFromGlobal(g));
+                if (!under || under == PNL_CAL) {
+                    CALSetting->SetStatus(QString());
+                }
+            }
+        }
         break;
     case QEvent::MouseButtonPress:
-        if (watched->isWidgetType()) {
+    case QEvent::MouseButtonDblClick:
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
             QWidget* w = static_cast<QWidget*>(watched)->window();
             if (w == this || w == FRM_TAB) {
                 FMouseDown = true;
             }
+        }
+        if (QWidget* grip = gripOf(watched); grip && grip->isEnabled()) {
+            // The inner grip resizes; it must not reach the form, where a press drags.
+            auto* me = static_cast<QMouseEvent*>(e);
+            LBL_SIZE_LMouseDown(grip, me->button(), me->globalPosition().toPoint());
+            return true;
         }
         break;
     case QEvent::KeyPress:

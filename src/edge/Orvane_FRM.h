@@ -139,6 +139,20 @@ public:
     void MNU_EXITClick();
     void MNU_TAG_DATETIMEClick();
     void HookHotKeyHotKey(int Index);
+    // A monitor item of MNU_MONITOR: moves the window to that monitor (the item's data is its
+    // 1-based number).
+    void MNU_MONITOR_ITEMClick(QAction* Sender);
+
+    // The drag along the edge (press on the form, the status line or the calendar panel) and
+    // the resize by the inner size grip; both run our own loop with the pointer grabbed.
+    void FormMouseDown(Qt::MouseButton Button, QPoint GlobalPos);
+    void FormMouseMove(QPoint GlobalPos);
+    void FormMouseUp();
+    void LBL_SIZE_LMouseDown(QWidget* Grip, Qt::MouseButton Button, QPoint GlobalPos);
+    void LBL_SIZE_LMouseMove(QPoint GlobalPos);
+    bool Dragging() const { return FDragging; }
+    bool Sizing() const { return FGripTag != 0; }
+
     // Placement of every hint of the application: pos (20 px below the pointer) moves 10 px to
     // the left; an empty hint is not shown (false). The balloon re-reads its text every 100 ms.
     static bool ApplicationEventsShowHint(const QString& HintStr, QPoint& pos);
@@ -158,6 +172,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void createComponents();
@@ -167,6 +185,7 @@ private:
     void AssignInstanceLetter();
     void ConvertLegacyPlacement();
     void FormShow();
+    void FormActivate();
     bool FormCloseQuery();
     void FormResize();
     void PNL_CTRLBARResize();
@@ -187,6 +206,11 @@ private:
     EdgeRect tabRect() const;
     bool tabShown() const;
     void applyWindowHints();
+    void checkMonitorItems();
+    // The calendar on top, the tab directly below it, an open menu above both.
+    void raiseOwnWindows();
+    void endPointerLoop();
+    QWidget* gripOf(QObject* o) const;
     TDateTime today() const;
 
     std::unique_ptr<LayeredSettings> FSettings;
@@ -216,4 +240,15 @@ private:
     bool FShown = false; // FormShow runs at the first show only
     QTimer FHiddenPoll;  // catches a missed enter notification while hidden
     QString FLastStatus;
+    // The drag along the edge: the pointer's offset from the window's top-left at the press.
+    bool FDragging = false;
+    QPoint FDragOffset;
+    // The grip resize: the grip's Tag (0: none), the press point, the window's top-left at the
+    // press and, once the pointer moved, the window it started from.
+    int FGripTag = 0;
+    bool FGripStarted = false;
+    QPoint FGripPress;
+    QPoint FGripWindowAtPress;
+    EdgeRect FGripStart;
+    bool FPointerGrabbed = false;
 };

@@ -309,6 +309,95 @@ TEST(Monitors, StoredNumberFallsBackToTheWindowsMonitor) {
     EXPECT_EQ(NearestMonitor({}, {0, 0}), -1);
 }
 
+struct MonitorMoveCase {
+    const char* name;
+    TSCBarEdge edge;
+    EdgeRect oldMon;
+    int oldDpi;
+    EdgeRect newMon;
+    int newDpi;
+    EdgeRect window, tab;
+    bool moves;
+    QPoint window2;
+    int tabOffset;
+};
+
+void PrintTo(const MonitorMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MonitorMoveTest : public ::testing::TestWithParam<MonitorMoveCase> {};
+
+TEST_P(MonitorMoveTest, KeepsThePlaceOnTheMonitorAndScalesTheTabOffset) {
+    const MonitorMoveCase& c = GetParam();
+    const MonitorMove m = MoveToMonitor(c.edge, c.oldMon, c.oldDpi, c.newMon, c.newDpi, c.window, c.tab);
+    EXPECT_EQ(m.moves, c.moves);
+    EXPECT_EQ(m.window, c.window2);
+    EXPECT_EQ(m.tabOffset, c.tabOffset);
+}
+
+// Tab offsets: 100 px below the window top (vertical edges) or 300 px right of its left.
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, MonitorMoveTest,
+    ::testing::Values(MonitorMoveCase{"LeftToRightSameDpi",
+                                      abeLeft,
+                                      {0, 0, 1280, 1024},
+                                      96,
+                                      {1280, 0, 1280, 1024},
+                                      96,
+                                      {0, 200, 170, 400},
+                                      {170, 300, 13, 80},
+                                      true,
+                                      {1280, 200},
+                                      100},
+                      // Enlarging truncates, shrinking rounds up (100 * 144 / 96 = 150; 100 * 96 / 144 = 66.7 -> 67).
+                      MonitorMoveCase{"ToDenserMonitor",
+                                      abeLeft,
+                                      {0, 0, 1280, 1024},
+                                      96,
+                                      {1280, 0, 2560, 1440},
+                                      144,
+                                      {0, 200, 170, 400},
+                                      {170, 300, 13, 80},
+                                      true,
+                                      {1280, 200},
+                                      150},
+                      MonitorMoveCase{"ToSparserMonitor",
+                                      abeRight,
+                                      {1280, 0, 2560, 1440},
+                                      144,
+                                      {0, 0, 1280, 1024},
+                                      96,
+                                      {3670, 200, 170, 400},
+                                      {3657, 300, 13, 80},
+                                      true,
+                                      {2390, 200},
+                                      67},
+                      MonitorMoveCase{"TopEdgeStackedMonitors",
+                                      abeTop,
+                                      {0, 0, 1280, 1024},
+                                      96,
+                                      {0, -1024, 1280, 1024},
+                                      96,
+                                      {100, 0, 932, 160},
+                                      {400, 160, 80, 13},
+                                      true,
+                                      {100, -1024},
+                                      300},
+                      // Two monitors with one origin (mirrored): only the number changes.
+                      MonitorMoveCase{"SameOrigin",
+                                      abeLeft,
+                                      {0, 0, 1280, 1024},
+                                      96,
+                                      {0, 0, 1920, 1080},
+                                      96,
+                                      {0, 200, 170, 400},
+                                      {170, 300, 13, 80},
+                                      false,
+                                      {0, 200},
+                                      100}),
+    [](const ::testing::TestParamInfo<MonitorMoveCase>& i) { return std::string(i.param.name); });
+
 TEST(Grips, MoveOneBorderAndRespectTheMinimum) {
     const EdgeRect start{1110, 100, 170, 746};
     const QSize min(157, 142);

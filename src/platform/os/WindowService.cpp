@@ -10,6 +10,24 @@ bool WindowService::focusUiElement(WindowId) {
     return false;
 }
 
+WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {
+    const QList<TopLevelWindowInfo> all = topLevelWindows(); // top of the stacking order first
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i].id == w) {
+            start = i + 1;
+            break;
+        }
+    }
+    for (qsizetype i = start; i < all.size(); ++i) {
+        const TopLevelWindowInfo& info = all[i];
+        if (info.visible && info.id != w && !skip.contains(info.id)) {
+            return info.id;
+        }
+    }
+    return 0;
+}
+
 namespace {
 WindowService* g_testService = nullptr;
 } // namespace

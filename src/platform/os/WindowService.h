@@ -56,6 +56,10 @@ public:
     virtual WindowId activeWindow() = 0;
     // Makes w the active window (of another program, too); false when the request failed.
     virtual bool activateWindow(WindowId w) = 0;
+    // The first visible top-level window below w in the stacking order, leaving out the windows
+    // in skip (our own other windows); 0 when there is none. When w is not found, the search
+    // starts at the top. The default walks topLevelWindows().
+    virtual WindowId visibleWindowBelow(WindowId w, const QList<WindowId>& skip);
 
     // Hints for our own windows; each must be called after the native window exists.
     // The class other instances find us by (X11 WM_CLASS "instance\0class").

@@ -62,6 +62,24 @@ public:
         SetActiveWindow(hwnd(w));
         return ok;
     }
+    WindowId visibleWindowBelow(WindowId w, const QList<WindowId>& skip) override {
+        // The z-order walk from w downwards; a visible child found on the way stands for its
+        // top-level ancestor.
+        for (HWND h = GetWindow(hwnd(w), GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(h)) {
+                continue;
+            }
+            HWND top = GetAncestor(h, GA_ROOT);
+            if (!top) {
+                top = h;
+            }
+            const WindowId id = WindowId(quintptr(top));
+            if (id != w && !skip.contains(id)) {
+                return id;
+            }
+        }
+        return 0;
+    }
     // Qt registers its own window classes; other instances find ours by title on Windows.
     void setWindowClass(WindowId, const QString&, const QString&) override {}
     // Windows lets a tool window stand partly off-screen without a special type.
