@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -45,17 +44,8 @@ bool seedSettings(E2eHarness& h, const Seed& seed, const std::map<QString, Seed>
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) > 0;
 }
 
-TSCBarEdge edgeOf(const QString& name) {
-    if (name == "abeRight") {
-        return abeRight;
-    }
-    if (name == "abeTop") {
-        return abeTop;
-    }
-    if (name == "abeBottom") {
-        return abeBottom;
-    }
-    return abeLeft;
+TSCBarEdge edgeOf(const char* name) {
+    return edgeFromName(QString::fromLatin1(name), abeUnknown);
 }
 
 // The tab stands against the inner side of the window, within the window's extent along the edge.
@@ -184,7 +174,7 @@ class EdgePlacementTest : public EdgePlacementBase, public ::testing::TestWithPa
 
 TEST_P(EdgePlacementTest, PlacesWindowAndTabAtTheEdge) {
     const PlacementCase& c = GetParam();
-    const TSCBarEdge edge = edgeOf(QString::fromLatin1(c.edge));
+    const TSCBarEdge edge = edgeOf(c.edge);
     const QRect mon(0, 0, 1280, 1024);
     QString error;
     ASSERT_TRUE(startWith({},
@@ -291,7 +281,7 @@ class EdgeMonitorTest : public EdgePlacementBase, public ::testing::TestWithPara
 
 TEST_P(EdgeMonitorTest, MonitorNumberSelectsTheMonitorAndAnAdjoiningOneKeepsItOut) {
     const MonitorCase& c = GetParam();
-    const TSCBarEdge edge = edgeOf(QString::fromLatin1(c.edge));
+    const TSCBarEdge edge = edgeOf(c.edge);
     E2eHarness::DisplayOptions display;
     display.screen = QSize(2560, 1024);
     display.twoMonitors = true;
