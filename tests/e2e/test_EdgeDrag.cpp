@@ -2,6 +2,7 @@
 // activation from another program handed back. The real program on its own Xvfb display, the
 // pointer through XTest, geometry and the input focus read over X11, the settings file read
 // after the program has ended.
+#include "E2eEdge.h"
 #include "E2eHarness.h"
 
 #include "storage/IniVx.h"
@@ -23,9 +24,7 @@ constexpr int kWaitMs = 30000;
 
 const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
 
-std::string describe(const QRect& g) {
-    return QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).toStdString();
-}
+using E2eEdge::describe;
 
 class EdgeDragTest : public ::testing::Test {
 protected:
