@@ -123,6 +123,43 @@ TEST_F(EdgeBehaviourTest, ActivationWithoutAPressSlidesItBack) {
     EXPECT_TRUE(hidden(g)) << describe(g);
 }
 
+// A right click on the calendar that is out by mouse notes the press before the activation, so
+// the calendar is held while its menu is open; Esc closes the menu, and Esc again is "隠す":
+// the calendar goes back and the window that had the focus gets it again.
+TEST_F(EdgeBehaviourTest, RightClickHoldsItWhileTheMenuIsOpenAndEscHidesIt) {
+    const WindowId other = h.createClientWindow(QRect(600, 300, 300, 200), QStringLiteral("another program"));
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(h.focusWindow(other));
+
+    h.movePointer({1, 500});
+    QRect g = waitOut();
+    ASSERT_TRUE(out(g)) << "did not come out by the pointer: " << describe(g);
+    h.click({80, 500}, 3);
+    const auto menuShown = [&] {
+        for (const TopLevelWindowInfo& i : h.windows().topLevelWindows()) {
+            if (i.visible && i.id != win && i.id != other && i.className != "TFRM_TAB") {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(E2eHarness::waitUntil(menuShown, kSlideMs)) << "no context menu";
+    h.movePointer({1100, 900});
+    EXPECT_TRUE(staysOut()) << "the calendar slid back under its open menu: " << describe(h.geometry(win));
+    h.screenshot(QStringLiteral("behaviour_held_by_menu"));
+
+    ASSERT_TRUE(h.pressKey(E2eKey::Escape));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return !menuShown(); }, kSlideMs)) << "Esc did not close the menu";
+    EXPECT_TRUE(staysOut(800)) << "closing the menu released the hold: " << describe(h.geometry(win));
+    ASSERT_TRUE(waitFocus(win)) << "the calendar lost the focus with its menu";
+
+    ASSERT_TRUE(h.pressKey(E2eKey::Escape));
+    g = waitHidden();
+    EXPECT_TRUE(hidden(g)) << "Esc did not hide the calendar: " << describe(g);
+    EXPECT_TRUE(waitFocus(other)) << "the focus did not go back; focus " << h.inputFocus();
+    h.screenshot(QStringLiteral("behaviour_hidden_by_esc"));
+}
+
 TEST_F(EdgeBehaviourTest, HotKeyHoldsItOutAndGivesTheActivationBack) {
     const WindowId other = h.createClientWindow(QRect(600, 300, 300, 200), QStringLiteral("another program"));
     ASSERT_NE(other, 0u);
