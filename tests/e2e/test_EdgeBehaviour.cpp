@@ -160,6 +160,41 @@ TEST_F(EdgeBehaviourTest, RightClickHoldsItWhileTheMenuIsOpenAndEscHidesIt) {
     h.screenshot(QStringLiteral("behaviour_hidden_by_esc"));
 }
 
+// "自動的に隠す" unchecked: nothing sends the calendar back, not even another program's
+// activation; checked again, the next release lets it go.
+TEST_F(EdgeBehaviourTest, WithoutAutoHideItStaysOutUntilTheOptionIsCheckedAgain) {
+    const WindowId other = h.createClientWindow(QRect(600, 300, 300, 200), QStringLiteral("another program"));
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(h.focusWindow(other));
+    // The menu's first item is "自動的に隠す"; the right button on the sliver opens the menu.
+    const auto toggleAutoHide = [&](QPoint at) {
+        h.click(at, 3);
+        QThread::msleep(400);
+        ASSERT_TRUE(h.pressKey(E2eKey::Down));
+        QThread::msleep(200);
+        ASSERT_TRUE(h.pressKey(E2eKey::Return));
+        // The closed menu hands the focus back to the calendar. Another program takes it away
+        // at a person's pace: a focus change within a few hundred ms of the menu closing is not
+        // reported to the program as a deactivation.
+        ASSERT_TRUE(waitFocus(win)) << "the calendar is not active after its menu; focus " << h.inputFocus();
+        QThread::msleep(600);
+    };
+    toggleAutoHide({1, 500});
+    QRect g = waitOut();
+    ASSERT_TRUE(out(g)) << describe(g);
+
+    h.movePointer({1100, 900});
+    ASSERT_TRUE(h.focusWindow(other));
+    EXPECT_TRUE(staysOut(2000)) << "slid back with auto-hide off: " << describe(h.geometry(win));
+    h.screenshot(QStringLiteral("behaviour_out_without_autohide"));
+
+    toggleAutoHide({80, 500});
+    h.movePointer({1100, 900});
+    ASSERT_TRUE(h.focusWindow(other));
+    g = waitHidden();
+    EXPECT_TRUE(hidden(g)) << "did not go back once auto-hide was on again: " << describe(g);
+}
+
 TEST_F(EdgeBehaviourTest, HotKeyHoldsItOutAndGivesTheActivationBack) {
     const WindowId other = h.createClientWindow(QRect(600, 300, 300, 200), QStringLiteral("another program"));
     ASSERT_NE(other, 0u);
