@@ -191,7 +191,10 @@ void TFRM_ORVANE::createComponents() {
     ApplicationEvents->setObjectName(QStringLiteral("ApplicationEvents"));
     connect(ApplicationEvents, &IdleScheduler::idle, this, &TFRM_ORVANE::ApplicationEventsIdle);
 
-    FHiddenPoll.setInterval(300);
+    // Slow on purpose: crossing events bring the calendar out; this only catches an enter that
+    // got lost (during another client's grab), and each look at the pointer is a round trip to
+    // the display server, which at three a second doubled what the hidden calendar costs.
+    FHiddenPoll.setInterval(1000);
     connect(&FHiddenPoll, &QTimer::timeout, this, &TFRM_ORVANE::pollPointer);
 
     layoutChildren();
@@ -1265,6 +1268,7 @@ void TFRM_ORVANE::SlideOpen() {
     }
     raiseOwnWindows();
     CALSetting->Changed();
+    updateStatusLine(true);
     AnimateSlide(true);
     FRM_TAB->MoveOK = true;
 }
@@ -1447,7 +1451,13 @@ TDateTime TFRM_ORVANE::today() const {
     return std::floor(::Date());
 }
 
-void TFRM_ORVANE::updateStatusLine() {
+void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
+    if (!evenWhenHidden && FRM_TAB && !FRM_TAB->MoveOK && FShown) {
+        // Behind the edge the status line is off the screen (the sliver is the inner grip):
+        // redrawing its clock every second would only cost processor time. SlideOpen brings it
+        // up to date before the window moves out.
+        return;
+    }
     QString text;
     const QString status = CALSetting->Status();
     if (!status.isEmpty()) {

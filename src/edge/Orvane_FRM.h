@@ -196,7 +196,7 @@ private:
     void TimerTimer();
     void edgeMouseLeave();
     void pollPointer();
-    void updateStatusLine();
+    void updateStatusLine(bool evenWhenHidden = false);
     void setTabCaption();
     // Every move of the window goes through here: while held, the window is kept on its edge and
     // inside the monitor.
