@@ -1279,6 +1279,10 @@ void TFRM_ORVANE::SlideClose() {
     }
     FRM_TAB->MoveOK = false;
     AnimateSlide(false);
+    // Back behind the edge it is no longer out by mouse, whoever sent it back (the pointer, an
+    // activation without a press, a display change). Left set, the pointer found away from it
+    // would close the hidden calendar once more: out at a jump, then sliding back.
+    FMouseIn = false;
     raiseOwnWindows();
 }
 
@@ -1367,11 +1371,6 @@ void TFRM_ORVANE::ApplicationEventsActivate() {
         // Activated without a press (for example by another program): the calendar goes back.
         // A held calendar would stay put anyway, the held position being clamped to the edge.
         SlideClose();
-        if (AutoHideAvailable()) {
-            // Back behind the edge it is no longer out by mouse. Left set, the pointer found away
-            // from it would close the hidden calendar once more: out at a jump, then sliding back.
-            FMouseIn = false;
-        }
     }
     FMouseDown = false;
 }

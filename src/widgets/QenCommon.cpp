@@ -279,18 +279,6 @@ void fixedDigits(double v, int frac, QString& intPart, QString& fracPart) {
     fracPart = keep.mid(pointPos);
 }
 
-QString groupThousands(const QString& digits) {
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) {
-            out += u',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
 QString applySection(const FloatSection& sec, double v, bool withMinus) {
     int exponent = 0;
     double mantissa = v;
@@ -373,6 +361,18 @@ QString applySection(const FloatSection& sec, double v, bool withMinus) {
 }
 
 } // namespace
+
+QString groupThousands(const QString& digits) {
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) {
+            out += u',';
+        }
+        out += digits[i];
+    }
+    return out;
+}
 
 EQenFileError::EQenFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 

@@ -193,3 +193,5 @@ TQenCommon& QenCommon();
 TOSVersion osVersionFromNumbers(int platformId, int major, int minor);
 // The classic float pattern formatting behind TQenCommon::Format.
 QString FormatFloat(const QString& format, double value);
+// A run of digits with a comma before every third one from the right: "1234567" -> "1,234,567".
+QString groupThousands(const QString& digits);

@@ -49,18 +49,6 @@ QString floatText(double v) {
     return QString::number(v, 'g', 15);
 }
 
-QString groupThousands(const QString& digits) {
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) {
-            out += u',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
 // Date-time format letters (yyyy, yy, mm, m, dd, d, hh, h, nn, n, ss, s) to a Qt pattern.
 QString toQtPattern(const QString& fmt) {
     QString out;
