@@ -3,6 +3,7 @@
 // the test itself, the window's geometry, the input focus and the calendar's pixels read over X11.
 #include "E2eEdge.h"
 #include "E2eHarness.h"
+#include "E2eProgramTest.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -34,15 +35,15 @@ const QPoint kYearNext(145, kBarY);
 // The months below the bar and the status line: several whole month frames of the column.
 const QRect kMonths(4, 34, 158, 600);
 
-class EdgeBehaviourTest : public ::testing::Test {
+class EdgeBehaviourTest : public E2eProgramTest {
 protected:
-    E2eHarness h;
     WindowId win = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
-        ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
-        h.movePointer({kScreenW / 2, kScreenH / 2});
+        E2eProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
         const auto w = h.waitForMainWindow();
         ASSERT_TRUE(w) << "no visible main window titled Orvane";

@@ -4,6 +4,7 @@
 // after the program has ended.
 #include "E2eEdge.h"
 #include "E2eHarness.h"
+#include "E2eProgramTest.h"
 
 #include "storage/IniVx.h"
 
@@ -26,16 +27,9 @@ const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
 
 using E2eEdge::describe;
 
-class EdgeDragTest : public ::testing::Test {
+class EdgeDragTest : public E2eProgramTest {
 protected:
-    E2eHarness h;
     WindowId win = 0;
-
-    void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
-        ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
-        h.movePointer({kScreenW / 2, kScreenH / 2});
-    }
 
     // A settings file beside the program, as an earlier version kept it; the first start copies
     // it into the data folder. Not full-edge: the window is as long as its two months.

@@ -3,6 +3,7 @@
 // file edited before a start and read back after a stop.
 #include "E2eEdge.h"
 #include "E2eHarness.h"
+#include "E2eProgramTest.h"
 
 #include "storage/IniVx.h"
 
@@ -21,17 +22,8 @@ const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
 
 using E2eEdge::describe;
 
-class EdgeInstancesTest : public ::testing::Test {
+class EdgeInstancesTest : public E2eProgramTest {
 protected:
-    E2eHarness h;
-
-    void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
-        ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
-        // Away from every edge, so that no window slides out while the test watches it.
-        h.movePointer({kScreenW / 2, kScreenH / 2});
-    }
-
     // Starts one more copy and waits for its visible window with exactly this title.
     std::optional<TopLevelWindowInfo> start(const QString& title, int* index) {
         *index = h.startProgram();

@@ -2,6 +2,7 @@
 // and the keys through XTest, the window's geometry read over X11 and the settings file read
 // back after the program has ended.
 #include "E2eHarness.h"
+#include "E2eProgramTest.h"
 
 #include "storage/IniVx.h"
 
@@ -16,15 +17,15 @@ constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
 
 // One started program on a fresh display with an empty program folder.
-class EdgeWindowTest : public ::testing::Test {
+class EdgeWindowTest : public E2eProgramTest {
 protected:
-    E2eHarness h;
     WindowId win = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
-        ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
-        h.movePointer({kScreenW / 2, kScreenH / 2});
+        E2eProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
         const auto w = h.waitForWindow(
             [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, 20000);

@@ -1,0 +1,20 @@
+#pragma once
+// The common start of the edge window's end-to-end tests: a display of its own, the program
+// installed in a temporary folder, and the pointer in the middle of the screen, away from every
+// edge, so that nothing slides out while a test watches. Derived fixtures call SetUp first and go
+// on only when it succeeded.
+#include "E2eHarness.h"
+
+#include <gtest/gtest.h>
+
+class E2eProgramTest : public ::testing::Test {
+protected:
+    E2eHarness h;
+
+    void SetUp() override {
+        ASSERT_TRUE(h.startDisplay()) << h.lastError().toStdString();
+        ASSERT_FALSE(h.installProgram().isEmpty()) << h.lastError().toStdString();
+        const QSize screen = E2eHarness::DisplayOptions{}.screen;
+        h.movePointer({screen.width() / 2, screen.height() / 2});
+    }
+};
