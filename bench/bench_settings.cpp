@@ -7,6 +7,7 @@
 //                         as the first start-up of a process does
 #include "calendar/CALSetting.h"
 #include "platform/PrivateProfile.h"
+#include "storage/CalendarLook.h"
 #include "storage/IniVx.h"
 #include "storage/LayeredSettings.h"
 
@@ -50,11 +51,12 @@ void writeOneInstance(const QString& path, Host& host) {
     cal.SetMonths(3 + host.instance % 10);
     cal.SetFormatYM(QStringLiteral("yyyy/mm(ge)"));
     cal.Changed();
-    TWindowAppearance w;
+    CalendarLook w;
+    w.readFrom(cal);
     w.HotKey = QStringLiteral("Ctrl+Q");
     w.FontTAG.Color = clWhite;
     w.FormatTAG = QStringLiteral("(ge)yyyy/mm/dd(ddd) hh:nn:ss");
-    layered.SaveCalendarSettings(cal, w);
+    w.save(layered);
     TClosePlacement close;
     close.Edge = host.instance % 2 ? abeRight : abeLeft;
     close.FixSize = false;

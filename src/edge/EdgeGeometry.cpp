@@ -397,3 +397,30 @@ LegacyPlacement ConvertLegacyPlacementGeometry(const LegacyPlacementInput& in) {
     out.monitorNumber = index + 1;
     return out;
 }
+
+ScaledPlacement ScaleStoredPlacement(const StoredPlacement& in) {
+    ScaledPlacement out;
+    const EdgeRect& mon = in.monitor;
+    out.loadDesktopW = in.loadDesktopW;
+    out.loadDesktopH = in.loadDesktopH;
+    if (out.loadDesktopW <= 0 || out.loadDesktopH <= 0) {
+        // A zero size would divide by zero in every scaling below.
+        out.loadDesktopW = mon.width;
+        out.loadDesktopH = mon.height;
+    }
+    auto scaleW = [&](int v) { return TQenHighDPI::MulDiv(v, mon.width, out.loadDesktopW); };
+    auto scaleH = [&](int v) { return TQenHighDPI::MulDiv(v, mon.height, out.loadDesktopH); };
+    if (IsVerticalEdge(in.edge)) {
+        out.cellWidth = std::max(scaleW(in.storedCellWidth), 1);
+        out.cellHeight = static_cast<int>(std::trunc(out.cellWidth * 14.0 / 22.0));
+    } else {
+        out.cellHeight = std::max(scaleH(in.storedCellHeight), 1);
+        out.cellWidth = static_cast<int>(std::trunc(out.cellHeight * 22.0 / 14.0));
+    }
+    out.hasWindowAlong = !in.fullEdge;
+    if (out.hasWindowAlong) {
+        out.windowAlong = IsVerticalEdge(in.edge) ? scaleH(in.storedY + mon.top) : scaleW(in.storedX + mon.left);
+    }
+    out.tab = QPoint(scaleW(in.storedTabX + mon.left), scaleH(in.storedTabY + mon.top));
+    return out;
+}

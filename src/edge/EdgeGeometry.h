@@ -179,3 +179,26 @@ struct LegacyPlacement {
     int desktopW = 0, desktopH = 0; // the monitor's size, for "Desktop幅" and "Desktop高"
 };
 LegacyPlacement ConvertLegacyPlacementGeometry(const LegacyPlacementInput& in);
+
+// The placement stored for a display, brought onto the selected monitor as it is now. Stored
+// values are scaled by the monitor's size over the size they were stored for; the cell size
+// across the edge is scaled, the other side follows from the 22:14 cell.
+struct StoredPlacement {
+    TSCBarEdge edge = abeLeft;
+    bool fullEdge = false;              // "Screenの端まで使用": the along-edge position is not used
+    EdgeRect monitor;                   // the selected monitor now
+    int loadDesktopW = 0;               // "Desktop幅": the monitor width the values were stored for
+    int loadDesktopH = 0;               // "Desktop高" (either not above 0: the monitor's size)
+    int storedCellWidth = 22;           // "セル幅"
+    int storedCellHeight = 14;          // "セル高"
+    int storedX = 0, storedY = 0;       // "表示位置座標X", "表示位置座標Y" (relative to the monitor)
+    int storedTabX = 0, storedTabY = 0; // "タブ位置X", "タブ位置Y"
+};
+struct ScaledPlacement {
+    int loadDesktopW = 0, loadDesktopH = 0; // the size scaled from (the monitor's when none stored)
+    int cellWidth = 0, cellHeight = 0;
+    bool hasWindowAlong = false; // false in full-edge mode
+    int windowAlong = 0;         // the window's top (vertical edge) or left (horizontal edge)
+    QPoint tab;                  // the tab's top-left
+};
+ScaledPlacement ScaleStoredPlacement(const StoredPlacement& in);

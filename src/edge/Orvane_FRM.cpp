@@ -5,8 +5,8 @@
 #include "edge/EdgeEvents.h"
 #include "edge/IdleScheduler.h"
 #include "edge/StartupDecisions.h"
+#include "edge/StatusLine.h"
 #include "edge/TAB_FRM.h"
-#include "platform/CommaText.h"
 #include "platform/FormatDateTime.h"
 #include "platform/ShortCut.h"
 #include "storage/IniVx.h"
@@ -418,25 +418,19 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     QenHighDPI->DPIChangeScale = false;
 
     MNU_MONITOR_Tag = readMonitorNumber();
-    const QRect mon = selectedMonitorRect();
-    loadDesktopW = FSettings->ReadInt(SettingId::DesktopWidth, mon.width());
-    loadDesktopH = FSettings->ReadInt(SettingId::DesktopHeight, mon.height());
-    if (loadDesktopW <= 0 || loadDesktopH <= 0) {
-        // A zero size would divide by zero in every scaling below.
-        loadDesktopW = mon.width();
-        loadDesktopH = mon.height();
-    }
 
-    FAlphaBlendValue = FSettings->ReadInt(SettingId::AlphaBlendValue, 200) & 0xFF;
-    FAlphaBlend = FAlphaBlendValue != 255;
-    setWindowOpacity(FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
-    FColor = FSettings->ReadColor(SettingId::BackColor, 0);
+    // The looks: the calendar's values start from its own defaults, the tab caption from the
+    // tab's (scaled) font in the colour that stands out on the background.
+    FLook.readFrom(*CALSetting);
+    FLook.FontTAG = FRM_TAB->LBL_TAB->Font();
+    FLook.load(*FSettings, [](TColor background) { return QenCommon().GetNotColor(background); });
+    setWindowOpacity(FLook.AlphaBlend() ? FLook.AlphaBlendValue / 255.0 : 1.0);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(FColor));
+    pal.setColor(QPalette::Window, toQColor(FLook.Color));
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const TColor barText = QenCommon().GetNotColor(FColor);
+    const TColor barText = QenCommon().GetNotColor(FLook.Color);
     TFont statusFont = LBL_STATUS->Font();
     statusFont.Color = barText;
     LBL_STATUS->SetFont(statusFont);
@@ -449,8 +443,8 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
         b->Fonts().SetMouseInFont(m);
     }
 
-    FRM_TAB->SetAlphaBlend(FAlphaBlend, FAlphaBlendValue);
-    FRM_TAB->SetColor(FColor);
+    FRM_TAB->SetAlphaBlend(FLook.AlphaBlend(), FLook.AlphaBlendValue);
+    FRM_TAB->SetColor(FLook.Color);
     TFont tabFont = FRM_TAB->LBL_TAB->Font();
     tabFont.Color = barText;
     FRM_TAB->LBL_TAB->SetFont(tabFont);
@@ -473,43 +467,32 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     MNU_TAG_DATETIME->setEnabled(MNU_TAG->isChecked());
     MNU_TAG_DATETIME->setChecked(FSettings->ReadBool(SettingId::TagDateTime, true));
 
-    V_FormatTAG = FSettings->ReadStr(SettingId::TagFormat, QStringLiteral("(ge)yyyy/mm/dd(ddd) hh:nn:ss"));
-    V_FontTAG = FRM_TAB->LBL_TAB->Font();
-    V_FontTAG.Color = FSettings->ReadColor(SettingId::TagColor, FRM_TAB->LBL_TAB->Font().Color);
-    if (FSettings->ProbeDisplay(SettingId::FontTAG)) {
-        FSettings->ReadFont(SettingId::FontTAG, V_FontTAG);
-        FSettings->ReadFont(SettingId::FontYM, CALSetting->FontYM());
+    if (FLook.DisplayFontsStored) {
+        // The month titles' height counts in the docked size computed below.
+        CALSetting->FontYM() = FLook.FontYM;
     }
     MNU_STARTUPPOPUP->setChecked(FSettings->ReadBool(SettingId::StartupPopup, true));
     MNU_POPUPAUTOCLOSE->setChecked(FSettings->ReadBool(SettingId::PopupAutoClose, false));
-    V_HotKey = FSettings->ReadStr(SettingId::HotKey, QStringLiteral("Ctrl+Q"));
 
     MNU_VER->setText(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(kOrvaneVersion));
     V_BLANKSTATUS = MNU_VER->text();
     LBL_STATUS->SetCaption(V_BLANKSTATUS);
 
-    FRM_TAB->LBL_TAB->SetFont(V_FontTAG);
+    FRM_TAB->LBL_TAB->SetFont(FLook.FontTAG);
     setTabCaption();
 
-    FResponseTime = FSettings->ReadInt(SettingId::ResponseTime, 500);
-    MNU_ResponseTime->setText(QStringLiteral("反応速度 %1ms").arg(FResponseTime));
-    Timer->setInterval(std::max(FResponseTime, 1));
+    MNU_ResponseTime->setText(QStringLiteral("反応速度 %1ms").arg(FLook.ResponseTime));
+    Timer->setInterval(std::max(FLook.ResponseTime, 1));
     Timer->stop();
 
     // The cell size the stored one becomes on this monitor, and the size across the edge.
+    const ScaledPlacement placed = ScaleStoredPlacement(readStoredPlacement());
+    applyScaledCells(placed);
     EdgeRect r = windowRect();
     if (IsVerticalEdge(FEdge)) {
-        const int cw = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellWidth, CALSetting->CellWidth()),
-                                          mon.width(), loadDesktopW);
-        CALSetting->SetCellWidth(std::max(cw, 1));
-        CALSetting->SetCellHeight(static_cast<int>(std::trunc(CALSetting->CellWidth() * 14.0 / 22.0)));
         r.width = DockedWidth();
         r.left = DockedPosition();
     } else {
-        const int ch = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellHeight, CALSetting->CellWidth()),
-                                          mon.height(), loadDesktopH);
-        CALSetting->SetCellHeight(std::max(ch, 1));
-        CALSetting->SetCellWidth(static_cast<int>(std::trunc(CALSetting->CellHeight() * 22.0 / 14.0)));
         r.height = DockedHeight();
         r.top = DockedPosition();
     }
@@ -517,23 +500,7 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     // The first layout loads the calendar settings and creates the months; it must have run
     // before the window is first shown, whether or not the size above changed.
     ApplyCalendarLayout();
-
-    r = windowRect();
-    if (!MNU_FIXSIZE->isChecked()) {
-        if (IsVerticalEdge(FEdge)) {
-            r.top =
-                QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionY, 0) + mon.top(), mon.height(), loadDesktopH);
-        } else {
-            r.left =
-                QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionX, 0) + mon.left(), mon.width(), loadDesktopW);
-        }
-        setWindowGeometry(r);
-    }
-    const int tabTop =
-        QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabY, 0) + mon.top(), mon.height(), loadDesktopH);
-    const int tabLeft =
-        QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabX, 0) + mon.left(), mon.width(), loadDesktopW);
-    FRM_TAB->move(tabLeft, tabTop);
+    applyScaledPosition(placed);
 
     ApplyEdgeLayout();
     // A hidden window gets its resize events only when shown; the new size is snapped to whole
@@ -552,7 +519,7 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     FRM_TAB->SetMode(FEdge);
     V_DATE = today() - 1;
     if (Tag == 0) {
-        HookHotKey->Add(0, TextToShortCut(V_HotKey));
+        HookHotKey->Add(0, TextToShortCut(FLook.HotKey));
     }
 
     // Every hint of the application is drawn as a balloon, placed by ApplicationEventsShowHint.
@@ -596,15 +563,8 @@ void TFRM_ORVANE::FormShow() {
     RebuildMonitorMenu();
     UpdateAutoHideAvailability();
     if (!FSettings->ProbeDisplay(SettingId::CellWidth)) {
-        TWindowAppearance w;
-        w.AlphaBlendValue = FAlphaBlendValue;
-        w.ResponseTime = FResponseTime;
-        w.Color = FColor;
-        w.HotKey = V_HotKey;
-        w.FontTAG = V_FontTAG;
-        w.FormatTAG = V_FormatTAG;
         try {
-            FSettings->SaveCalendarSettings(*CALSetting, w);
+            CurrentLook().save(*FSettings);
         } catch (const std::exception&) {
             // An unwritable file: the window runs on with what it read.
         }
@@ -983,33 +943,12 @@ void TFRM_ORVANE::ApplyCalendarLayout() {
         MNU_POS_RIGHT->setChecked(FEdge == abeRight);
         MNU_POS_BOTTOM->setChecked(FEdge == abeBottom);
 
-        CALSetting->SetMonths(std::clamp(FSettings->ReadInt(SettingId::Months, 6), 1, 24));
+        // The looks read at the start give the calendar its months and appearance.
+        FLook.applyTo(*CALSetting);
         for (TCustomFrame_CAL* f : CALSetting->Frame_CAL()) {
             f->setParent(PNL_CAL);
             f->show();
         }
-        CALSetting->SetStartMonth(FSettings->ReadInt(SettingId::StartMonth, 0));
-        CALSetting->SetColorSun(FSettings->ReadColor(SettingId::ColorSun, CALSetting->ColorSun()));
-        try {
-            FSettings->ConvertLegacyWeekdayColor(*CALSetting);
-        } catch (const std::exception&) {
-        }
-        CALSetting->SetColorMon(FSettings->ReadColor(SettingId::ColorMon, CALSetting->ColorMon()));
-        CALSetting->SetColorTue(FSettings->ReadColor(SettingId::ColorTue, CALSetting->ColorTue()));
-        CALSetting->SetColorWed(FSettings->ReadColor(SettingId::ColorWed, CALSetting->ColorWed()));
-        CALSetting->SetColorThu(FSettings->ReadColor(SettingId::ColorThu, CALSetting->ColorThu()));
-        CALSetting->SetColorFri(FSettings->ReadColor(SettingId::ColorFri, CALSetting->ColorFri()));
-        CALSetting->SetColorSat(FSettings->ReadColor(SettingId::ColorSat, CALSetting->ColorSat()));
-        CALSetting->SetColorHoliday(FSettings->ReadColor(SettingId::ColorHoliday, CALSetting->ColorHoliday()));
-        CALSetting->SetColorShadow(FSettings->ReadColor(SettingId::ColorShadow, CALSetting->ColorShadow()));
-        FSettings->ReadFont(SettingId::FontYM, CALSetting->FontYM());
-        FSettings->ReadFont(SettingId::FontWEEK, CALSetting->FontWEEK());
-        FSettings->ReadFont(SettingId::FontDAY, CALSetting->FontDAY());
-        FSettings->ReadFont(SettingId::FontTODAY, CALSetting->FontTODAY());
-        FSettings->ReadFont(SettingId::FontHoliday, CALSetting->FontHoliday());
-        CALSetting->SetShadow(FSettings->ReadBool(SettingId::Shadow, CALSetting->Shadow()));
-        CALSetting->SetFormatYM(FSettings->ReadStr(SettingId::FormatYM, QStringLiteral("yyyy/mm(ge)")));
-        CALSetting->SetStartDay(FSettings->ReadInt(SettingId::StartDay, CALSetting->StartDay()));
         BTN_PAGE_LAST->setProperty("Hint", QStringLiteral("%1ヶ月前を表示").arg(CALSetting->Months()));
         BTN_PAGE_NEXT->setProperty("Hint", QStringLiteral("%1ヶ月後を表示").arg(CALSetting->Months()));
     }
@@ -1030,6 +969,40 @@ void TFRM_ORVANE::ApplyCalendarLayout() {
     }
     layoutChildren();
     FResizing = wasResizing;
+}
+
+StoredPlacement TFRM_ORVANE::readStoredPlacement() {
+    StoredPlacement in;
+    in.edge = FEdge;
+    in.fullEdge = MNU_FIXSIZE->isChecked();
+    const QRect mon = selectedMonitorRect();
+    in.monitor = EdgeRect::fromQRect(mon);
+    in.loadDesktopW = FSettings->ReadInt(SettingId::DesktopWidth, mon.width());
+    in.loadDesktopH = FSettings->ReadInt(SettingId::DesktopHeight, mon.height());
+    // Both cell sizes default to the current cell width.
+    in.storedCellWidth = FSettings->ReadInt(SettingId::CellWidth, CALSetting->CellWidth());
+    in.storedCellHeight = FSettings->ReadInt(SettingId::CellHeight, CALSetting->CellWidth());
+    in.storedX = FSettings->ReadInt(SettingId::PositionX, 0);
+    in.storedY = FSettings->ReadInt(SettingId::PositionY, 0);
+    in.storedTabX = FSettings->ReadInt(SettingId::TabX, 0);
+    in.storedTabY = FSettings->ReadInt(SettingId::TabY, 0);
+    return in;
+}
+
+void TFRM_ORVANE::applyScaledCells(const ScaledPlacement& placed) {
+    loadDesktopW = placed.loadDesktopW;
+    loadDesktopH = placed.loadDesktopH;
+    CALSetting->SetCellWidth(placed.cellWidth);
+    CALSetting->SetCellHeight(placed.cellHeight);
+}
+
+void TFRM_ORVANE::applyScaledPosition(const ScaledPlacement& placed) {
+    if (placed.hasWindowAlong) {
+        EdgeRect r = windowRect();
+        (IsVerticalEdge(FEdge) ? r.top : r.left) = placed.windowAlong;
+        setWindowGeometry(r);
+    }
+    FRM_TAB->move(placed.tab);
 }
 
 void TFRM_ORVANE::SetEdge(TSCBarEdge value) {
@@ -1163,30 +1136,15 @@ void TFRM_ORVANE::displayRelayout() {
     QenHighDPI->SetFontSettingsSize(FRM_TAB);
     const QRect mon = selectedMonitorRect();
     if (QenHighDPI->DPI != oldDpi || mon.height() != loadDesktopH || mon.width() != loadDesktopW) {
-        if (FSettings->ProbeDisplay(SettingId::FontTAG)) {
-            FSettings->ReadFont(SettingId::FontTAG, V_FontTAG);
-            FRM_TAB->LBL_TAB->SetFont(V_FontTAG);
-            FSettings->ReadFont(SettingId::FontYM, CALSetting->FontYM());
+        FLook.FontYM = CALSetting->FontYM();
+        if (FLook.loadDisplayFonts(*FSettings)) {
+            FRM_TAB->LBL_TAB->SetFont(FLook.FontTAG);
+            CALSetting->FontYM() = FLook.FontYM;
         } else {
-            V_FontTAG = FRM_TAB->LBL_TAB->Font();
+            FLook.FontTAG = FRM_TAB->LBL_TAB->Font();
         }
-        loadDesktopW = FSettings->ReadInt(SettingId::DesktopWidth, mon.width());
-        loadDesktopH = FSettings->ReadInt(SettingId::DesktopHeight, mon.height());
-        if (loadDesktopW <= 0 || loadDesktopH <= 0) {
-            loadDesktopW = mon.width();
-            loadDesktopH = mon.height();
-        }
-        if (IsVerticalEdge(FEdge)) {
-            const int cw = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellWidth, CALSetting->CellWidth()),
-                                              mon.width(), loadDesktopW);
-            CALSetting->SetCellWidth(std::max(cw, 1));
-            CALSetting->SetCellHeight(static_cast<int>(std::trunc(CALSetting->CellWidth() * 14.0 / 22.0)));
-        } else {
-            const int ch = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::CellHeight, CALSetting->CellWidth()),
-                                              mon.height(), loadDesktopH);
-            CALSetting->SetCellHeight(std::max(ch, 1));
-            CALSetting->SetCellWidth(static_cast<int>(std::trunc(CALSetting->CellHeight() * 22.0 / 14.0)));
-        }
+        const ScaledPlacement placed = ScaleStoredPlacement(readStoredPlacement());
+        applyScaledCells(placed);
         try {
             FSettings->WriteInt(SettingId::CellWidth, CALSetting->CellWidth());
             FSettings->WriteInt(SettingId::CellHeight, CALSetting->CellHeight());
@@ -1194,20 +1152,7 @@ void TFRM_ORVANE::displayRelayout() {
             FSettings->WriteInt(SettingId::DesktopHeight, mon.height());
         } catch (const std::exception&) {
         }
-        EdgeRect r = windowRect();
-        if (!MNU_FIXSIZE->isChecked()) {
-            if (IsVerticalEdge(FEdge)) {
-                r.top = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionY, 0) + mon.top(), mon.height(),
-                                           loadDesktopH);
-            } else {
-                r.left = QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::PositionX, 0) + mon.left(), mon.width(),
-                                            loadDesktopW);
-            }
-            setWindowGeometry(r);
-        }
-        FRM_TAB->move(
-            QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabX, 0) + mon.left(), mon.width(), loadDesktopW),
-            QenHighDPI->MulDiv(FSettings->ReadInt(SettingId::TabY, 0) + mon.top(), mon.height(), loadDesktopH));
+        applyScaledPosition(placed);
     }
     const TSCBarEdge edge = FEdge;
     FEdge = abeUnknown;
@@ -1312,7 +1257,7 @@ bool TFRM_ORVANE::event(QEvent* e) {
     }
     if (t == UM_EDGE_ENTER) {
         if (!FMouseIn && !FSliding) {
-            Timer->setInterval(std::max(FResponseTime, 1));
+            Timer->setInterval(std::max(FLook.ResponseTime, 1));
             Timer->start();
         }
         return true;
@@ -1446,6 +1391,12 @@ bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Idle pass
 
+CalendarLook TFRM_ORVANE::CurrentLook() const {
+    CalendarLook look = FLook;
+    look.readFrom(*CALSetting);
+    return look;
+}
+
 TDateTime TFRM_ORVANE::today() const {
     return std::floor(::Date());
 }
@@ -1457,19 +1408,10 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         // up to date before the window moves out.
         return;
     }
-    QString text;
+    // The administrator check runs only when the clock is shown.
     const QString status = CALSetting->Status();
-    if (!status.isEmpty()) {
-        text = CommaTextDecode(status).join(QLatin1Char(' '));
-    } else if (!V_BLANKSTATUS.isEmpty()) {
-        text = V_BLANKSTATUS;
-    } else if (FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), ::Now(), text)) {
-        if (QenCommon().RunIsAdmin()) {
-            text += QStringLiteral(" *管理者として実行中");
-        }
-    } else {
-        text.clear();
-    }
+    const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
+    const QString text = StatusLineText(status, V_BLANKSTATUS, ::Now(), clock && QenCommon().RunIsAdmin());
     if (text != FLastStatus) {
         FLastStatus = text;
         LBL_STATUS->SetCaption(text);
@@ -1478,8 +1420,8 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
 
 void TFRM_ORVANE::setTabCaption() {
     const bool withClock = MNU_TAG_DATETIME->isChecked();
-    FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, V_FormatTAG, ::Now()));
-    FRM_TAB->SetClock(withClock, windowTitle(), V_FormatTAG);
+    FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, FLook.FormatTAG, ::Now()));
+    FRM_TAB->SetClock(withClock, windowTitle(), FLook.FormatTAG);
 }
 
 void TFRM_ORVANE::ApplicationEventsIdle() {

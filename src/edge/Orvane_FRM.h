@@ -10,6 +10,7 @@
 #include "platform/Edge.h"
 #include "platform/Font.h"
 #include "platform/os/WindowService.h"
+#include "storage/CalendarLook.h"
 #include "storage/LayeredSettings.h"
 
 #include <QPointer>
@@ -112,7 +113,7 @@ public:
     bool MouseIn() const { return FMouseIn; }
     bool SCActive() const { return FSCActive; }
     int SlideTime() const { return FSlideTime; }
-    int ResponseTime() const { return FResponseTime; }
+    int ResponseTime() const { return FLook.ResponseTime; }
     bool AutoHideAvailable() const;
 
     // The monitor the window belongs to.
@@ -121,6 +122,9 @@ public:
     int DockedPosition() const { return ::DockedPosition(dockParams()); }
     int DockedWidth() const { return ::DockedWidth(dockParams()); }
     int DockedHeight() const { return ::DockedHeight(dockParams()); }
+
+    // The looks the calendar has now (what the settings dialog starts from).
+    CalendarLook CurrentLook() const;
 
     void ApplyEdgeLayout();
     void ApplyCalendarLayout();
@@ -192,6 +196,10 @@ private:
     void layoutChildren();
     void displayRelayout();
     int readMonitorNumber();
+    // The placement stored for this display, and the parts of it brought onto the monitor now.
+    StoredPlacement readStoredPlacement();
+    void applyScaledCells(const ScaledPlacement& placed);
+    void applyScaledPosition(const ScaledPlacement& placed);
     int windowMonitorIndex() const;
     void TimerTimer();
     void edgeMouseLeave();
@@ -221,18 +229,13 @@ private:
     bool FMouseDown = false;
     bool FMouseIn = false;
     int FSlideTime = 120;
-    int FResponseTime = 500;
     TSCBarEdge FEdge = abeLeft;
     TDateTime V_DATE = 0;
     QString V_BLANKSTATUS;
-    QString V_HotKey;
-    QString V_FormatTAG;
-    TFont V_FontTAG;
+    // The looks as read at the start; the calendar's own part lives on in CALSetting.
+    CalendarLook FLook;
     int loadDesktopH = 0;
     int loadDesktopW = 0;
-    TColor FColor = 0;
-    int FAlphaBlendValue = 200;
-    bool FAlphaBlend = true;
     bool FResizing = false; // OnResize detached
     bool FSliding = false;  // the slide animation runs
     bool FCreating = true;  // FormCreate runs

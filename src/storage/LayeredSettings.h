@@ -42,16 +42,6 @@ public:
     virtual int monitorCount() const = 0;
 };
 
-// The window's own values that SaveCalendarSettings stores besides those of the calendar.
-struct TWindowAppearance {
-    int AlphaBlendValue = 200;
-    int ResponseTime = 500;
-    TColor Color = 0;  // the window's background colour
-    QString HotKey;    // shortcut text, "Ctrl+Q"
-    TFont FontTAG;     // the tab caption's font (its colour is stored as "タグ色" too)
-    QString FormatTAG; // date-time format of the tab caption
-};
-
 // The window's state when it closes, as WriteClosePlacement stores it.
 struct TClosePlacement {
     TSCBarEdge Edge = abeLeft;
@@ -70,6 +60,9 @@ public:
     static const QString AbsentSentinel; // "$$$Def$$$", the default of probes: "not stored"
 
     LayeredSettings(TIniVx& ini, const ISettingsHost& host);
+
+    // The window that names the layers.
+    const ISettingsHost& Host() const { return FHost; }
 
     // Names.
     QString InstanceSuffix() const;   // "" or "#" + the character 64 + instance number
@@ -123,10 +116,6 @@ public:
     void WriteColor(SettingId Id, TColor Value);
     void WriteFont(SettingId Id, const TFont& Value);
 
-    // The calendar's whole appearance, into this instance's and this display's layers. Cal is the
-    // calendar settings object (TCALSetting); a template so that storage does not link against
-    // the calendar library.
-    template <class Cal> void SaveCalendarSettings(const Cal& C, const TWindowAppearance& Window);
     // The placement written when the window closes: edge, along-edge offsets of the window and
     // the tab relative to the selected monitor, cell size, DPI, monitor size and monitor number.
     void WriteClosePlacement(const TClosePlacement& State);
@@ -162,42 +151,6 @@ private:
     TIniVx& FIni;
     const ISettingsHost& FHost;
 };
-
-template <class Cal> void LayeredSettings::SaveCalendarSettings(const Cal& C, const TWindowAppearance& Window) {
-    using Id = SettingId;
-    WriteInt(Id::AlphaBlendValue, Window.AlphaBlendValue);
-    WriteInt(Id::ResponseTime, Window.ResponseTime);
-    WriteInt(Id::Months, C.Months());
-    WriteInt(Id::StartMonth, C.StartMonth());
-    WriteColor(Id::BackColor, Window.Color);
-    WriteColor(Id::ColorSun, C.ColorSun());
-    WriteColor(Id::ColorMon, C.ColorMon());
-    WriteColor(Id::ColorTue, C.ColorTue());
-    WriteColor(Id::ColorWed, C.ColorWed());
-    WriteColor(Id::ColorThu, C.ColorThu());
-    WriteColor(Id::ColorFri, C.ColorFri());
-    WriteColor(Id::ColorSat, C.ColorSat());
-    WriteColor(Id::ColorHoliday, C.ColorHoliday());
-    WriteColor(Id::ColorShadow, C.ColorShadow());
-    WriteFont(Id::FontYM, C.FontYM());
-    WriteFont(Id::FontWEEK, C.FontWEEK());
-    WriteFont(Id::FontDAY, C.FontDAY());
-    WriteFont(Id::FontTODAY, C.FontTODAY());
-    WriteFont(Id::FontHoliday, C.FontHoliday());
-    WriteBool(Id::Shadow, C.Shadow());
-    WriteInt(Id::StartDay, C.StartDay());
-    WriteStr(Id::FormatYM, C.FormatYM());
-    WriteStr(Id::HotKey, Window.HotKey);
-    WriteInt(Id::Dpi, FHost.displayDpi());
-    WriteFont(Id::FontTAG, Window.FontTAG);
-    WriteColor(Id::TagColor, Window.FontTAG.Color);
-    WriteStr(Id::TagFormat, Window.FormatTAG);
-    WriteInt(Id::CellWidth, C.CellWidth());
-    WriteInt(Id::CellHeight, C.CellHeight());
-    const QRect monitor = FHost.selectedMonitorRect();
-    WriteInt(Id::DesktopWidth, monitor.width());
-    WriteInt(Id::DesktopHeight, monitor.height());
-}
 
 template <class Cal> bool LayeredSettings::ConvertLegacyWeekdayColor(Cal& C) {
     const std::optional<TColor> c = convertLegacyWeekdayColor(C.ColorMon());

@@ -1,4 +1,5 @@
 #include "edge/EdgeGeometry.h"
+#include "edge/StatusLine.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +465,80 @@ TEST(LegacyPlacement, BottomEdgeUsesTheLeftCoordinate) {
     EXPECT_EQ(out.monitorNumber, 2);
     EXPECT_EQ(out.offset, 220);
     EXPECT_EQ(out.tabOffset, 420);
+}
+
+} // namespace
+
+namespace {
+
+struct ScaleCase {
+    const char* name;
+    StoredPlacement in;
+    ScaledPlacement out;
+};
+
+StoredPlacement stored(TSCBarEdge edge, bool fullEdge, EdgeRect monitor, int loadW, int loadH, int cw, int ch, int x,
+                       int y, int tabX, int tabY) {
+    return {edge, fullEdge, monitor, loadW, loadH, cw, ch, x, y, tabX, tabY};
+}
+
+class ScaleStoredPlacementTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleStoredPlacementTest, ScalesByTheMonitorOverTheStoredSize) {
+    const ScaleCase& c = GetParam();
+    const ScaledPlacement got = ScaleStoredPlacement(c.in);
+    EXPECT_EQ(got.loadDesktopW, c.out.loadDesktopW);
+    EXPECT_EQ(got.loadDesktopH, c.out.loadDesktopH);
+    EXPECT_EQ(got.cellWidth, c.out.cellWidth);
+    EXPECT_EQ(got.cellHeight, c.out.cellHeight);
+    EXPECT_EQ(got.hasWindowAlong, c.out.hasWindowAlong);
+    if (c.out.hasWindowAlong) {
+        EXPECT_EQ(got.windowAlong, c.out.windowAlong);
+    }
+    EXPECT_EQ(got.tab, c.out.tab);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, ScaleStoredPlacementTest,
+    ::testing::Values(
+        // 96 DPI: stored on a 1280x720 monitor, now 1920x1080; the width across a vertical edge
+        // scales the cell, whose height follows at 14:22.
+        ScaleCase{"LeftEdge96DpiLargerMonitor",
+                  stored(abeLeft, false, {0, 0, 1920, 1080}, 1280, 720, 22, 14, 7, 200, 10, 400),
+                  {1280, 720, 33, 21, true, 300, QPoint(15, 600)}},
+        // 144 DPI: the same file on a 2560x1440 monitor; across a horizontal edge the height scales
+        // the cell (15 -> 30, width 30*22/14 truncated), and in full-edge mode no position is used.
+        ScaleCase{"BottomEdge144DpiFullEdge",
+                  stored(abeBottom, true, {0, 0, 2560, 1440}, 1280, 720, 22, 15, 40, 9, 300, 0),
+                  {1280, 720, 47, 30, false, 0, QPoint(600, 0)}},
+        // 144 DPI, back on a smaller monitor: everything halves.
+        ScaleCase{"TopEdge144DpiSmallerMonitor",
+                  stored(abeTop, false, {0, 0, 1280, 720}, 2560, 1440, 44, 28, 500, 0, 800, 6),
+                  {2560, 1440, 22, 14, true, 250, QPoint(400, 3)}},
+        // No stored size (or a zero one): the monitor's own, so nothing scales; the offsets are
+        // relative to the monitor; a cell never falls below one pixel.
+        ScaleCase{"RightEdgeNothingStoredOnASecondMonitor",
+                  stored(abeRight, false, {1920, 0, 1280, 1024}, 0, 1024, 0, 14, 0, 50, 0, 70),
+                  {1280, 1024, 1, 0, true, 50, QPoint(1920, 70)}}),
+    [](const ::testing::TestParamInfo<ScaleCase>& i) { return std::string(i.param.name); });
+
+TEST(StatusLine, DayUnderThePointerThenTheBlankStatusThenTheClock) {
+    const TDateTime now = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0);
+    struct Case {
+        QString day, blank;
+        bool admin;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\"会議 10時\",春分の日"), QStringLiteral("Orvane Ver"), true,
+         QStringLiteral("会議 10時 春分の日")},
+        {QString(), QStringLiteral("Orvane Ver 2.30.46"), true, QStringLiteral("Orvane Ver 2.30.46")},
+        {QString(), QString(), false, QStringLiteral("2026/03/04 05:06:07")},
+        {QString(), QString(), true, QStringLiteral("2026/03/04 05:06:07 *管理者として実行中")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatusLineText(c.day, c.blank, now, c.admin), c.expected) << c.expected.toStdString();
+    }
 }
 
 } // namespace

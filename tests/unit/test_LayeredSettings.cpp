@@ -3,6 +3,7 @@
 #include "LayeredSettingsFakeHost.h"
 #include "calendar/CALSetting.h"
 #include "platform/PrivateProfile.h"
+#include "storage/CalendarLook.h"
 #include "storage/IniVx.h"
 #include "storage/LayeredSettings.h"
 
@@ -81,8 +82,10 @@ std::unique_ptr<TCALSetting> firstShowCalendar() {
     return cal;
 }
 
-TWindowAppearance firstShowWindow() {
-    TWindowAppearance w;
+// The look saved at the first show: the calendar's values and the window's defaults.
+CalendarLook firstShowLook(const TCALSetting& cal) {
+    CalendarLook w;
+    w.readFrom(cal);
     w.AlphaBlendValue = 200;
     w.ResponseTime = 500;
     w.Color = clBlack;
@@ -189,7 +192,7 @@ TEST(LayeredSettingsFile, FirstShowAndCloseWriteExactlyTheGoldenFile) {
 
     // First show: nothing stored for this display yet, so the whole appearance is written.
     ASSERT_FALSE(f.layered.ProbeDisplay(SettingId::CellWidth));
-    f.layered.SaveCalendarSettings(*cal, firstShowWindow());
+    firstShowLook(*cal).save(f.layered);
     EXPECT_TRUE(f.layered.ProbeDisplay(SettingId::CellWidth));
     // Close.
     f.layered.WriteClosePlacement(leftEdgeClose());
@@ -497,11 +500,131 @@ TEST(LayeredSettingsConvert, LegacyWeekdayColourBecomesTheFiveWeekdays) {
     EXPECT_EQ(again.ColorMon(), clSilver);
 }
 
+// A look whose every value differs from the defaults.
+CalendarLook changedLook() {
+    CalendarLook l;
+    l.Months = 9;
+    l.StartMonth = 14;
+    l.CellWidth = 31;
+    l.CellHeight = 20;
+    l.ColorSun = 0x000001;
+    l.ColorMon = 0x000002;
+    l.ColorTue = 0x000003;
+    l.ColorWed = 0x000004;
+    l.ColorThu = 0x000005;
+    l.ColorFri = 0x000006;
+    l.ColorSat = 0x000007;
+    l.ColorHoliday = 0x000008;
+    l.ColorShadow = 0x000009;
+    int h = 10;
+    for (TFont* f : {&l.FontYM, &l.FontWEEK, &l.FontDAY, &l.FontTODAY, &l.FontHoliday, &l.FontTAG}) {
+        f->Name = QStringLiteral("Font%1").arg(h);
+        f->Height = -h++;
+        f->Color = 0x00AA00 + h;
+        f->Style = fsBold;
+    }
+    l.Shadow = true;
+    l.FormatYM = QStringLiteral("mm/yyyy");
+    l.StartDay = 1;
+    l.AlphaBlendValue = 180;
+    l.ResponseTime = 250;
+    l.Color = 0x00203040;
+    l.HotKey = QStringLiteral("Ctrl+Alt+K");
+    l.FormatTAG = QStringLiteral("hh:nn");
+    return l;
+}
+
+TEST(CalendarLookFile, SaveThenLoadGivesTheSameLookInAnyInstanceOnThatDisplay) {
+    SettingsFile f;
+    const CalendarLook saved = changedLook();
+    saved.save(f.layered);
+    // Another instance finds the first one's values through the shared layers.
+    for (int instance : {0, 3}) {
+        f.host.instance = instance;
+        CalendarLook loaded;
+        loaded.load(f.layered, [](TColor) { return clLime; });
+        CalendarLook expected = saved;
+        expected.DisplayFontsStored = true;
+        expected.CellWidth = loaded.CellWidth; // the placement reads the cell size, not load
+        expected.CellHeight = loaded.CellHeight;
+        EXPECT_EQ(loaded, expected) << "instance " << instance;
+    }
+    // The cell size and the display's size and DPI went to this display's layer.
+    EXPECT_EQ(f.layered.ReadInt(SettingId::CellWidth, 0), 31);
+    EXPECT_EQ(f.layered.ReadInt(SettingId::CellHeight, 0), 20);
+    EXPECT_EQ(f.layered.ReadInt(SettingId::DesktopWidth, 0), 1920);
+    EXPECT_EQ(f.layered.ReadInt(SettingId::Dpi, 0), 96);
+}
+
+TEST(CalendarLookFile, EmptyFileGivesFixedDefaultsAndKeepsTheCurrentValuesElse) {
+    SettingsFile f;
+    CalendarLook current = changedLook();
+    current.load(f.layered, [](TColor background) { return background ^ 0xFFFFFF; });
+    const CalendarLook defaults;
+    // Fixed defaults.
+    EXPECT_EQ(current.Months, 6);
+    EXPECT_EQ(current.StartMonth, 0);
+    EXPECT_EQ(current.FormatYM, defaults.FormatYM);
+    EXPECT_EQ(current.FormatTAG, defaults.FormatTAG);
+    EXPECT_EQ(current.HotKey, QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(current.AlphaBlendValue, 200);
+    EXPECT_EQ(current.ResponseTime, 500);
+    EXPECT_EQ(current.Color, 0u);
+    // The caption stands out on the background read; the rest keeps what the calendar had.
+    const CalendarLook changed = changedLook();
+    EXPECT_EQ(current.FontTAG.Color, 0xFFFFFFu);
+    EXPECT_EQ(current.FontTAG.Name, changed.FontTAG.Name);
+    EXPECT_FALSE(current.DisplayFontsStored);
+    EXPECT_EQ(current.ColorSun, changed.ColorSun);
+    EXPECT_EQ(current.ColorShadow, changed.ColorShadow);
+    EXPECT_EQ(current.FontDAY, changed.FontDAY);
+    EXPECT_EQ(current.Shadow, changed.Shadow);
+    EXPECT_EQ(current.StartDay, changed.StartDay);
+    EXPECT_FALSE(QFile::exists(f.path)) << "loading must not create the file";
+}
+
+TEST(CalendarLookFile, LoadClampsTheMonthsMasksTheOpacityAndConvertsTheLegacyWeekdayColour) {
+    SettingsFile f(QStringLiteral("legacy_weekday.ini"));
+    f.layered.WriteInt(SettingId::AlphaBlendValue, 0x1C0);
+    CalendarLook look;
+    for (int stored : {0, 30}) {
+        f.layered.WriteInt(SettingId::Months, stored);
+        look.load(f.layered);
+        EXPECT_EQ(look.Months, stored == 0 ? 1 : 24);
+    }
+    EXPECT_EQ(look.AlphaBlendValue, 0xC0);
+    for (TColor c : {look.ColorMon, look.ColorTue, look.ColorWed, look.ColorThu, look.ColorFri}) {
+        EXPECT_EQ(c, 0x00123456u);
+    }
+    EXPECT_EQ(f.raw(S, QStringLiteral("月金色")), Sentinel);
+}
+
+TEST(CalendarLookCalendar, ApplyToACalendarAndReadBackGivesTheLook) {
+    const CalendarLook look = changedLook();
+    TCALSetting cal;
+    cal.SetCellWidth(look.CellWidth);
+    cal.SetCellHeight(look.CellHeight);
+    look.applyTo(cal);
+    EXPECT_EQ(cal.Months(), 9);
+    EXPECT_EQ(cal.FormatYM(), QStringLiteral("mm/yyyy"));
+    CalendarLook back = look; // the window's own values are not the calendar's
+    back.readFrom(cal);
+    // The calendar sizes its fonts from the cell height; everything else comes back as given.
+    CalendarLook expected = look;
+    for (auto font : {&CalendarLook::FontYM, &CalendarLook::FontWEEK, &CalendarLook::FontDAY, &CalendarLook::FontTODAY,
+                      &CalendarLook::FontHoliday}) {
+        EXPECT_EQ((back.*font).Name, (look.*font).Name);
+        (expected.*font).Height = (back.*font).Height;
+    }
+    EXPECT_EQ(back, expected);
+}
+
 TEST(LayeredSettingsFile, RefusedWriteReachesTheCaller) {
     SettingsFile f;
     f.ini.SetFileName(f.dir.filePath(QStringLiteral("missing/orvane.INI")));
     EXPECT_THROW(f.layered.WriteDisplayInt(S, QStringLiteral("セル幅"), 1), EIniFileException);
     EXPECT_THROW(f.layered.WriteClosePlacement(leftEdgeClose()), EIniFileException);
+    EXPECT_THROW(changedLook().save(f.layered), EIniFileException);
     // Reads still give their defaults.
     EXPECT_EQ(f.layered.ReadInt(SettingId::CellWidth, 5), 5);
 }
