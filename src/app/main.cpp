@@ -1,5 +1,6 @@
 // Program entry: the edge window, or, for a root process started on behalf of a user (sudo,
 // pkexec), the same program started again as that user.
+#include "edge/OrvaneApplication.h"
 #include "edge/Orvane_FRM.h"
 #include "edge/StartupDecisions.h"
 #include "platform/os/ProcessServices.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
         // Positioning, global pointer and key grabs need X11; run through XWayland.
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    QApplication app(argc, argv);
+    OrvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     const QString program = QCoreApplication::applicationFilePath();
 

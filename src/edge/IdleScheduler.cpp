@@ -4,39 +4,39 @@
 #include <QThread>
 
 IdleScheduler::IdleScheduler(QObject* parent) : QObject(parent) {
-    m_again.setSingleShot(true);
-    connect(&m_again, &QTimer::timeout, this, &IdleScheduler::run);
+    FAgain.setSingleShot(true);
+    connect(&FAgain, &QTimer::timeout, this, &IdleScheduler::run);
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread())) {
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &IdleScheduler::onAboutToBlock);
     }
 }
 
 void IdleScheduler::setEnabled(bool on) {
-    m_enabled = on;
+    FEnabled = on;
 }
 
 void IdleScheduler::requestAgain(int delayMs) {
-    m_again.start(qMax(0, delayMs));
+    FAgain.start(qMax(0, delayMs));
 }
 
 void IdleScheduler::onAboutToBlock() {
-    if (m_justRan) {
+    if (FJustRan) {
         // The loop is idle again right after our own pass: nothing new happened, so wait.
-        m_justRan = false;
+        FJustRan = false;
         return;
     }
-    if (m_scheduled || !m_enabled) {
+    if (FScheduled || !FEnabled) {
         return;
     }
-    m_scheduled = true;
+    FScheduled = true;
     QMetaObject::invokeMethod(this, &IdleScheduler::run, Qt::QueuedConnection);
 }
 
 void IdleScheduler::run() {
-    m_scheduled = false;
-    if (!m_enabled) {
+    FScheduled = false;
+    if (!FEnabled) {
         return;
     }
-    m_justRan = true;
+    FJustRan = true;
     Q_EMIT idle();
 }

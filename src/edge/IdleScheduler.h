@@ -15,7 +15,7 @@ public:
 
     // Off while the slide animation runs (its handler is detached for the duration).
     void setEnabled(bool on);
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const { return FEnabled; }
     // Runs another pass after delayMs even if no event arrives.
     void requestAgain(int delayMs);
 
@@ -26,8 +26,8 @@ private:
     void onAboutToBlock();
     void run();
 
-    bool m_enabled = true;
-    bool m_scheduled = false;
-    bool m_justRan = false;
-    QTimer m_again;
+    bool FEnabled = true;
+    bool FScheduled = false;
+    bool FJustRan = false;
+    QTimer FAgain;
 };

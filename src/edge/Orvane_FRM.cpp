@@ -3,6 +3,9 @@
 #include "calendar/CALSetting.h"
 #include "calendar/Frame_CAL.h"
 #include "edge/EdgeEvents.h"
+#include "edge/EdgeMenu.h"
+#include "edge/EdgeSlider.h"
+#include "edge/Guarded.h"
 #include "edge/IdleScheduler.h"
 #include "edge/StartupDecisions.h"
 #include "edge/StatusLine.h"
@@ -67,7 +70,7 @@ TFRM_ORVANE::TFRM_ORVANE(const QString& programFilePath)
     setWindowTitle(QStringLiteral("Orvane"));
     resize(290, 466);
     createComponents();
-    createMenu();
+    EdgeMenu::Create(*this);
     FormCreate(programFilePath);
     FCreating = false;
 }
@@ -76,10 +79,8 @@ TFRM_ORVANE::~TFRM_ORVANE() {
     qApp->removeEventFilter(this);
     // FormDestroy: the months first (they belong to PNL_CAL but report to CALSetting), then the
     // tab, which has no owner.
-    delete CALSetting;
-    CALSetting = nullptr;
-    delete FRM_TAB;
-    FRM_TAB = nullptr;
+    CALSetting.reset();
+    FRM_TAB.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,6 +188,8 @@ void TFRM_ORVANE::createComponents() {
     QenHighDPI = new TQenHighDPI(this);
     QenHighDPI->setObjectName(QStringLiteral("QenHighDPI"));
 
+    FSlider = new EdgeSlider(*this);
+
     ApplicationEvents = new IdleScheduler(this);
     ApplicationEvents->setObjectName(QStringLiteral("ApplicationEvents"));
     connect(ApplicationEvents, &IdleScheduler::idle, this, &TFRM_ORVANE::ApplicationEventsIdle);
@@ -198,53 +201,6 @@ void TFRM_ORVANE::createComponents() {
     connect(&FHiddenPoll, &QTimer::timeout, this, &TFRM_ORVANE::pollPointer);
 
     layoutChildren();
-}
-
-void TFRM_ORVANE::createMenu() {
-    TBXPopupMenu = new QMenu(this);
-    TBXPopupMenu->setObjectName(QStringLiteral("TBXPopupMenu"));
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, bool checkable, bool checked) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(checkable);
-        a->setChecked(checked);
-        return a;
-    };
-    MNU_SLIDE = item(TBXPopupMenu, "MNU_SLIDE", QStringLiteral("自動的に隠す"), true, true);
-    TBXPopupMenu->addSeparator();
-    MNU_MONITOR = TBXPopupMenu->addMenu(QStringLiteral("モニター番号"));
-    MNU_MONITOR->setObjectName(QStringLiteral("MNU_MONITOR"));
-    MNU_POSCHANGE = TBXPopupMenu->addMenu(QStringLiteral("表示位置"));
-    MNU_POSCHANGE->setObjectName(QStringLiteral("MNU_POSCHANGE"));
-    MNU_POS_LEFT = item(MNU_POSCHANGE, "MNU_POS_LEFT", QStringLiteral("左"), true, true);
-    MNU_POS_RIGHT = item(MNU_POSCHANGE, "MNU_POS_RIGHT", QStringLiteral("右"), true, false);
-    MNU_POS_TOP = item(MNU_POSCHANGE, "MNU_POS_TOP", QStringLiteral("上"), true, false);
-    MNU_POS_BOTTOM = item(MNU_POSCHANGE, "MNU_POS_BOTTOM", QStringLiteral("下"), true, false);
-    MNU_ResponseTime = item(TBXPopupMenu, "MNU_ResponseTime", QStringLiteral("反応速度 999ms"), false, false);
-    MNU_SLIDETIME = item(TBXPopupMenu, "MNU_SLIDETIME", QStringLiteral("開閉速度 999ms"), false, false);
-    MNU_FIXSIZE = item(TBXPopupMenu, "MNU_FIXSIZE", QStringLiteral("Screenの端まで使用"), true, true);
-    MNU_STARTPOS = item(TBXPopupMenu, "MNU_STARTPOS", QStringLiteral("座標(0,0)対策"), true, false);
-    QMenu* tag = TBXPopupMenu->addMenu(QStringLiteral("タグ"));
-    MNU_TAG = item(tag, "MNU_TAG", QStringLiteral("タグ表示"), true, true);
-    MNU_ONLYENTERTAG = item(tag, "MNU_ONLYENTERTAG", QStringLiteral("タグのみに反応"), true, false);
-    MNU_TAG_DATETIME = item(tag, "MNU_TAG_DATETIME", QStringLiteral("タグに日付時刻を表示"), true, true);
-    connect(MNU_TAG_DATETIME, &QAction::triggered, this, [this] {
-        // The action has flipped its check already; the command flips it itself.
-        MNU_TAG_DATETIME->setChecked(!MNU_TAG_DATETIME->isChecked());
-        MNU_TAG_DATETIMEClick();
-    });
-    MNU_STARTUPPOPUP = item(TBXPopupMenu, "MNU_STARTUPPOPUP", QStringLiteral("起動時ポップアップ表示"), true, true);
-    MNU_POPUPAUTOCLOSE =
-        item(TBXPopupMenu, "MNU_POPUPAUTOCLOSE", QStringLiteral("起動時ポップアップは×で閉じる"), true, false);
-    TBXPopupMenu->addSeparator();
-    MNU_VER = item(TBXPopupMenu, "MNU_VER", QStringLiteral("Ver"), false, false);
-    MNU_CLOSE = item(TBXPopupMenu, "MNU_CLOSE", QStringLiteral("隠す"), false, false);
-    MNU_CLOSE->setShortcut(QKeySequence(Qt::Key_Escape));
-    MNU_CLOSE->setShortcutContext(Qt::WindowShortcut);
-    addAction(MNU_CLOSE); // Esc works without opening the menu
-    connect(MNU_CLOSE, &QAction::triggered, this, &TFRM_ORVANE::MNU_CLOSEClick);
-    MNU_EXIT = item(TBXPopupMenu, "MNU_EXIT", QStringLiteral("終了(&X)"), false, false);
-    connect(MNU_EXIT, &QAction::triggered, this, &TFRM_ORVANE::MNU_EXITClick);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,16 +274,23 @@ void TFRM_ORVANE::ResolveDataFolder(const QString& programFilePath) {
                                                   QProcessEnvironment::systemEnvironment());
     try {
         QenCommon().MkDir(p.dataFolder);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The program then runs with its defaults; writes report their own failure.
+        LogError(QStringLiteral("data folder:"), QString::fromUtf8(e.what()));
     }
     if (!QFileInfo::exists(p.iniPath) && QFileInfo::exists(p.legacyIniPath)) {
         // A file kept beside the program by an earlier version moves into the data folder once.
-        QFile::copy(p.legacyIniPath, p.iniPath);
+        if (!QFile::copy(p.legacyIniPath, p.iniPath)) {
+            // The older file stays where it is and is offered again at the next start.
+            LogError(QStringLiteral("data folder:"),
+                     QStringLiteral("%1 could not be copied to %2").arg(p.legacyIniPath, p.iniPath));
+        }
         if (QFileInfo(p.legacyMemoFolder).isDir()) {
             try {
                 QenCommon().CopyDir(p.legacyMemoFolder, p.memoFolder);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // The memos stay in the older folder, untouched; the calendar starts without them.
+                LogError(QStringLiteral("data folder:"), QString::fromUtf8(e.what()));
             }
         }
     }
@@ -348,44 +311,57 @@ void TFRM_ORVANE::AssignInstanceLetter() {
 }
 
 void TFRM_ORVANE::ConvertLegacyPlacement() {
-    // Older files stored coordinates on the whole virtual desktop; the monitor number marks a
-    // file that was converted (or written by this version).
-    const int stored = IniVx->ReadInt(kSettings, QStringLiteral("表示モニター"), 0);
-    if (stored != 0) {
+    // Older files stored coordinates on the whole virtual desktop in the plain section; the
+    // monitor number marks a file that was converted (or written by this version).
+    auto read = [this](SettingId id, int def) {
+        const SettingDef& d = SettingsSchema::def(id);
+        return IniVx->ReadInt(d.sectionName(), d.keyName(), def);
+    };
+    auto write = [this](SettingId id, int value) {
+        const SettingDef& d = SettingsSchema::def(id);
+        IniVx->WriteInt(d.sectionName(), d.keyName(), value);
+    };
+    if (read(SettingId::MonitorNumber, 0) != 0) {
         return;
     }
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    int monitor = windowMonitorIndex();
-    if (screens.size() > 1) {
-        QenHighDPI->EnableHighDPI();
-        QenHighDPI->GetFormDPI(this);
-        LegacyPlacementInput in;
-        in.edge = FEdge;
-        for (QScreen* s : screens) {
-            in.monitors << EdgeRect::fromQRect(s->geometry());
+    try {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        int monitor = windowMonitorIndex();
+        if (screens.size() > 1) {
+            QenHighDPI->EnableHighDPI();
+            QenHighDPI->GetFormDPI(this);
+            LegacyPlacementInput in;
+            in.edge = FEdge;
+            for (QScreen* s : screens) {
+                in.monitors << EdgeRect::fromQRect(s->geometry());
+            }
+            in.desktop = EdgeRect::fromQRect(screens.first()->virtualGeometry());
+            in.loadDesktopW = read(SettingId::DesktopWidth, in.desktop.width);
+            in.loadDesktopH = read(SettingId::DesktopHeight, in.desktop.height);
+            in.storedCellWidth = read(SettingId::CellWidth, CALSetting->CellWidth());
+            in.storedCellHeight = read(SettingId::CellHeight, CALSetting->CellWidth());
+            in.storedX = read(SettingId::PositionX, 0);
+            in.storedY = read(SettingId::PositionY, 0);
+            in.storedTabX = read(SettingId::TabX, 0);
+            in.storedTabY = read(SettingId::TabY, 0);
+            const LegacyPlacement out = ConvertLegacyPlacementGeometry(in);
+            CALSetting->SetCellWidth(std::max(out.cellWidth, 1));
+            CALSetting->SetCellHeight(std::max(out.cellHeight, 1));
+            monitor = out.monitorNumber - 1;
+            // Both keys of a pair hold the along-edge offset, as the close handler writes them.
+            write(SettingId::PositionY, out.offset);
+            write(SettingId::PositionX, out.offset);
+            write(SettingId::TabY, out.tabOffset);
+            write(SettingId::TabX, out.tabOffset);
+            write(SettingId::DesktopWidth, out.desktopW);
+            write(SettingId::DesktopHeight, out.desktopH);
         }
-        in.desktop = EdgeRect::fromQRect(screens.first()->virtualGeometry());
-        in.loadDesktopW = IniVx->ReadInt(kSettings, QStringLiteral("Desktop幅"), in.desktop.width);
-        in.loadDesktopH = IniVx->ReadInt(kSettings, QStringLiteral("Desktop高"), in.desktop.height);
-        in.storedCellWidth = IniVx->ReadInt(kSettings, QStringLiteral("セル幅"), CALSetting->CellWidth());
-        in.storedCellHeight = IniVx->ReadInt(kSettings, QStringLiteral("セル高"), CALSetting->CellWidth());
-        in.storedX = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標X"), 0);
-        in.storedY = IniVx->ReadInt(kSettings, QStringLiteral("表示位置座標Y"), 0);
-        in.storedTabX = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置X"), 0);
-        in.storedTabY = IniVx->ReadInt(kSettings, QStringLiteral("タブ位置Y"), 0);
-        const LegacyPlacement out = ConvertLegacyPlacementGeometry(in);
-        CALSetting->SetCellWidth(std::max(out.cellWidth, 1));
-        CALSetting->SetCellHeight(std::max(out.cellHeight, 1));
-        monitor = out.monitorNumber - 1;
-        // Both keys of a pair hold the along-edge offset, as the close handler writes them.
-        IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標Y"), out.offset);
-        IniVx->WriteInt(kSettings, QStringLiteral("表示位置座標X"), out.offset);
-        IniVx->WriteInt(kSettings, QStringLiteral("タブ位置Y"), out.tabOffset);
-        IniVx->WriteInt(kSettings, QStringLiteral("タブ位置X"), out.tabOffset);
-        IniVx->WriteInt(kSettings, QStringLiteral("Desktop幅"), out.desktopW);
-        IniVx->WriteInt(kSettings, QStringLiteral("Desktop高"), out.desktopH);
+        write(SettingId::MonitorNumber, monitor + 1);
+    } catch (const std::exception& e) {
+        // A refused write leaves the old placement, converted again at the next start; the
+        // window starts all the same.
+        LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
     }
-    IniVx->WriteInt(kSettings, QStringLiteral("表示モニター"), monitor + 1);
 }
 
 void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
@@ -394,33 +370,44 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     AssignInstanceLetter();
     setDateSeparator(QLatin1Char('/'));
     FSettings = std::make_unique<LayeredSettings>(*IniVx, *this);
+    CreateTabAndCalendar();
+    ReadEdge();
+    ConvertLegacyPlacement();
+    ScaleForMonitor();
+    LoadLooks();
+    ReadMenuOptions();
+    PlaceOnMonitor();
+    PrepareTab();
+    RegisterHotKey();
+    ConnectApplication();
+}
 
-    FRM_TAB = new TFRM_TAB(nullptr);
+void TFRM_ORVANE::CreateTabAndCalendar() {
+    FRM_TAB = std::make_unique<TFRM_TAB>(nullptr);
     FRM_TAB->SetMainWindow(this);
+    CALSetting = std::make_unique<TCALSetting>([] { return new TFrame_CAL(nullptr); });
+}
 
-    CALSetting = new TCALSetting([] { return new TFrame_CAL(nullptr); });
-
+void TFRM_ORVANE::ReadEdge() {
     MNU_MONITOR_Tag = readMonitorNumber();
     FEdge = edgeFromName(FSettings->ReadStr(SettingId::Edge, QStringLiteral("abeLeft")), abeLeft);
     if (FEdge == abeFloat || FEdge == abeUnknown) {
         FEdge = abeLeft;
     }
-    try {
-        ConvertLegacyPlacement();
-    } catch (const std::exception&) {
-        // A refused write leaves the old placement; the window still starts.
-    }
+}
 
+void TFRM_ORVANE::ScaleForMonitor() {
     QenHighDPI->EnableHighDPI();
     QenHighDPI->GetMonitorDPI(SelectedMonitor());
     QenHighDPI->SetFontSettingsSize(this);
-    QenHighDPI->SetFontSettingsSize(FRM_TAB);
+    QenHighDPI->SetFontSettingsSize(FRM_TAB.get());
     QenHighDPI->DPIChangeScale = false;
-
     MNU_MONITOR_Tag = readMonitorNumber();
+}
 
-    // The looks: the calendar's values start from its own defaults, the tab caption from the
-    // tab's (scaled) font in the colour that stands out on the background.
+void TFRM_ORVANE::LoadLooks() {
+    // The calendar's values start from its own defaults, the tab caption from the tab's (scaled)
+    // font in the colour that stands out on the background.
     FLook.readFrom(*CALSetting);
     FLook.FontTAG = FRM_TAB->LBL_TAB->Font();
     FLook.load(*FSettings, [](TColor background) { return QenCommon().GetNotColor(background); });
@@ -449,7 +436,13 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     tabFont.Color = barText;
     FRM_TAB->LBL_TAB->SetFont(tabFont);
     FRM_TAB->MoveOK = true;
+    if (FLook.DisplayFontsStored) {
+        // The month titles' height counts in the docked size computed when placing the window.
+        CALSetting->FontYM() = FLook.FontYM;
+    }
+}
 
+void TFRM_ORVANE::ReadMenuOptions() {
     const EdgeFormMetrics form;
     setMinimumSize(29 + 21 + 20 + 20 + 21 + 29 + 17, form.calTop + 108);
 
@@ -466,11 +459,6 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     MNU_ONLYENTERTAG->setChecked(FSettings->ReadBool(SettingId::OnlyEnterTag, false));
     MNU_TAG_DATETIME->setEnabled(MNU_TAG->isChecked());
     MNU_TAG_DATETIME->setChecked(FSettings->ReadBool(SettingId::TagDateTime, true));
-
-    if (FLook.DisplayFontsStored) {
-        // The month titles' height counts in the docked size computed below.
-        CALSetting->FontYM() = FLook.FontYM;
-    }
     MNU_STARTUPPOPUP->setChecked(FSettings->ReadBool(SettingId::StartupPopup, true));
     MNU_POPUPAUTOCLOSE->setChecked(FSettings->ReadBool(SettingId::PopupAutoClose, false));
 
@@ -484,7 +472,9 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     MNU_ResponseTime->setText(QStringLiteral("反応速度 %1ms").arg(FLook.ResponseTime));
     Timer->setInterval(std::max(FLook.ResponseTime, 1));
     Timer->stop();
+}
 
+void TFRM_ORVANE::PlaceOnMonitor() {
     // The cell size the stored one becomes on this monitor, and the size across the edge.
     const ScaledPlacement placed = ScaleStoredPlacement(readStoredPlacement());
     applyScaledCells(placed);
@@ -508,20 +498,35 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     FormResize();
     CALSetting->Changed();
     ClampTabToWindow();
+}
+
+void TFRM_ORVANE::PrepareTab() {
     // What clicking the date-time item twice leaves behind: the option as read, stored once,
     // the caption built and the tab laid out. Two real clicks would rewrite the file twice
     // (each an atomic, synced replace) on every start.
     try {
         FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Stored again whenever the item is clicked; the start goes on with the option as read.
+        LogError(QStringLiteral("start-up:"), QString::fromUtf8(e.what()));
     }
     setTabCaption();
     FRM_TAB->SetMode(FEdge);
     V_DATE = today() - 1;
-    if (Tag == 0) {
-        HookHotKey->Add(0, TextToShortCut(FLook.HotKey));
-    }
+}
 
+void TFRM_ORVANE::RegisterHotKey() {
+    if (Tag != 0) {
+        return; // the hot key belongs to the first instance
+    }
+    if (!HookHotKey->Add(0, TextToShortCut(FLook.HotKey))) {
+        // Another program holds the key (or the text names none): the calendar still comes out
+        // at the pointer; the person learns why the key does nothing from the log.
+        LogError(QStringLiteral("hot key:"), QStringLiteral("%1 could not be registered").arg(FLook.HotKey));
+    }
+}
+
+void TFRM_ORVANE::ConnectApplication() {
     // Every hint of the application is drawn as a balloon, placed by ApplicationEventsShowHint.
     installPbBalloonToolTips()->setShowHintHandler(
         [](QString& hint, QPoint& pos, QWidget*) { return ApplicationEventsShowHint(hint, pos); });
@@ -565,8 +570,10 @@ void TFRM_ORVANE::FormShow() {
     if (!FSettings->ProbeDisplay(SettingId::CellWidth)) {
         try {
             CurrentLook().save(*FSettings);
-        } catch (const std::exception&) {
-            // An unwritable file: the window runs on with what it read.
+        } catch (const std::exception& e) {
+            // An unwritable file: the window runs on with what it read and tries again at the
+            // next start.
+            LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
         }
     }
     if (tabShown()) {
@@ -589,8 +596,10 @@ bool TFRM_ORVANE::FormCloseQuery() {
     c.MonitorNumber = MNU_MONITOR_Tag;
     try {
         FSettings->WriteClosePlacement(c);
-    } catch (const std::exception&) {
-        // Closing must not be refused because the file could not be written.
+    } catch (const std::exception& e) {
+        // Closing must not be refused because the file could not be written, nor wait for a
+        // box nobody may see (the session may be ending).
+        LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
     }
     setWindowOpacity(1.0);
     return true;
@@ -691,74 +700,38 @@ void TFRM_ORVANE::FormMouseDown(Qt::MouseButton Button, QPoint GlobalPos) {
         return;
     }
     FSCActive = true;
-    FDragging = true;
-    FDragOffset = GlobalPos - pos();
-    // The pointer is grabbed only once it moves: a press that does not move stays a plain click,
-    // and the second press of a double click reaches the day under it.
+    FSlider->BeginDrag(GlobalPos);
 }
 
 void TFRM_ORVANE::FormMouseMove(QPoint GlobalPos) {
-    if (!FDragging) {
-        return;
-    }
-    if (!FPointerGrabbed) {
-        grabMouse();
-        FPointerGrabbed = true;
-    }
-    FSCActive = true;
-    moveWindowTo(GlobalPos - FDragOffset);
-    AttachTab();
+    FSlider->DragTo(GlobalPos);
 }
 
 void TFRM_ORVANE::FormMouseUp() {
-    endPointerLoop();
+    FSlider->EndPointerLoop();
 }
 
 void TFRM_ORVANE::LBL_SIZE_LMouseDown(QWidget* Grip, Qt::MouseButton Button, QPoint GlobalPos) {
     if (Button != Qt::LeftButton || !Grip || !Grip->isEnabled()) {
         return;
     }
-    endPointerLoop();
-    FGripTag = Grip->property("Tag").toInt();
-    FGripStarted = false;
-    FGripPress = GlobalPos;
-    FGripWindowAtPress = pos();
-    grabMouse();
-    FPointerGrabbed = true;
+    FSlider->BeginGripResize(Grip->property("Tag").toInt(), GlobalPos);
 }
 
 void TFRM_ORVANE::LBL_SIZE_LMouseMove(QPoint GlobalPos) {
-    if (FGripTag == 0) {
-        return;
-    }
-    CALSetting->SetStatus(QString());
-    if (!FGripStarted) {
-        if (pos() != FGripWindowAtPress) {
-            // The window slid under the pointer since the press (a click on the sliver lands on
-            // the inner grip): that press was a click on the calendar, not a resize.
-            endPointerLoop();
-            return;
-        }
-        FGripStarted = true;
-        FGripStart = windowRect();
-    }
-    // The resize handler snaps the new size to whole cells.
-    setWindowGeometry(GripResize(FGripTag, FGripStart, FGripPress, GlobalPos, minimumSize()));
+    FSlider->GripResizeTo(GlobalPos);
 }
 
-void TFRM_ORVANE::endPointerLoop() {
-    if (FPointerGrabbed) {
-        FPointerGrabbed = false;
-        releaseMouse();
-    }
-    const bool moved = FDragging || (FGripTag != 0 && FGripStarted);
-    FDragging = false;
-    FGripTag = 0;
-    FGripStarted = false;
-    if (moved) {
-        ClampTabToWindow();
-        UpdateAutoHideAvailability();
-    }
+bool TFRM_ORVANE::Dragging() const {
+    return FSlider->Dragging();
+}
+
+bool TFRM_ORVANE::Sizing() const {
+    return FSlider->Sizing();
+}
+
+bool TFRM_ORVANE::Sliding() const {
+    return FSlider->Sliding();
 }
 
 void TFRM_ORVANE::mousePressEvent(QMouseEvent* e) {
@@ -768,17 +741,17 @@ void TFRM_ORVANE::mousePressEvent(QMouseEvent* e) {
 }
 
 void TFRM_ORVANE::mouseMoveEvent(QMouseEvent* e) {
-    if (!FDragging && FGripTag == 0) {
+    if (!Dragging() && !Sizing()) {
         e->ignore();
         return;
     }
     if (!(e->buttons() & Qt::LeftButton)) {
         // The release went elsewhere: the loop is over.
-        endPointerLoop();
+        FSlider->EndPointerLoop();
         return;
     }
     const QPoint g = e->globalPosition().toPoint();
-    if (FGripTag != 0) {
+    if (Sizing()) {
         LBL_SIZE_LMouseMove(g);
     } else {
         FormMouseMove(g);
@@ -805,9 +778,9 @@ void TFRM_ORVANE::changeEvent(QEvent* e) {
 }
 
 void TFRM_ORVANE::FormActivate() {
-    if (FSliding) {
-        // A slide processes events between its frames; the slide's outcome decides.
-        QMetaObject::invokeMethod(this, &TFRM_ORVANE::FormActivate, Qt::QueuedConnection);
+    if (FSlider->Sliding()) {
+        // The slide's outcome decides.
+        FSlider->AfterSlide([this] { FormActivate(); });
         return;
     }
     // FMouseDown: a press whose activation the activate handler has not seen yet.
@@ -1047,33 +1020,9 @@ bool TFRM_ORVANE::AutoHideAvailable() const {
 }
 
 void TFRM_ORVANE::RebuildMonitorMenu() {
-    const int count = monitorCount();
-    QList<QAction*> items = MNU_MONITOR->actions();
-    while (items.size() > count) {
-        QAction* a = items.takeLast();
-        MNU_MONITOR->removeAction(a);
-        delete a;
-    }
+    EdgeMenu::SetMonitorCount(*this, monitorCount());
     MNU_MONITOR_Tag = readMonitorNumber();
-    for (int i = items.size(); i < count; ++i) {
-        QAction* a = MNU_MONITOR->addAction(QString::number(i + 1));
-        a->setObjectName(QStringLiteral("MNU_MONITOR%1").arg(i + 1));
-        a->setCheckable(true);
-        a->setData(i + 1);
-        connect(a, &QAction::triggered, this, [this, a] { MNU_MONITOR_ITEMClick(a); });
-        items << a;
-    }
-    checkMonitorItems();
-}
-
-void TFRM_ORVANE::checkMonitorItems() {
-    const QList<QAction*> items = MNU_MONITOR->actions();
-    for (QAction* a : items) {
-        const bool current = a->data().toInt() == MNU_MONITOR_Tag;
-        a->setChecked(current);
-        // The current monitor cannot be chosen again; a single monitor offers no choice.
-        a->setEnabled(!current && items.size() > 1);
-    }
+    EdgeMenu::CheckMonitorItems(*this);
 }
 
 void TFRM_ORVANE::MNU_MONITOR_ITEMClick(QAction* Sender) {
@@ -1095,12 +1044,10 @@ void TFRM_ORVANE::MNU_MONITOR_ITEMClick(QAction* Sender) {
         EdgeRect::fromQRect(newScreen->geometry()), TQenHighDPI::ScreenDPI(newScreen), windowRect(), tabRect());
 
     MNU_MONITOR_Tag = newNumber;
-    try {
-        FSettings->WriteInt(SettingId::MonitorNumber, MNU_MONITOR_Tag);
-    } catch (const std::exception&) {
-        // An unwritable file: the window still moves; the choice is written again on close.
-    }
-    checkMonitorItems();
+    // A refused write is reported; the window still moves, and the choice is written again on
+    // close.
+    guarded(this, [&] { FSettings->WriteInt(SettingId::MonitorNumber, MNU_MONITOR_Tag); });
+    EdgeMenu::CheckMonitorItems(*this);
     if (!move.moves) {
         return;
     }
@@ -1133,7 +1080,7 @@ void TFRM_ORVANE::displayRelayout() {
     QScreen* screen = SelectedMonitor();
     QenHighDPI->GetMonitorDPI(screen);
     QenHighDPI->SetFontSettingsSize(this);
-    QenHighDPI->SetFontSettingsSize(FRM_TAB);
+    QenHighDPI->SetFontSettingsSize(FRM_TAB.get());
     const QRect mon = selectedMonitorRect();
     if (QenHighDPI->DPI != oldDpi || mon.height() != loadDesktopH || mon.width() != loadDesktopW) {
         FLook.FontYM = CALSetting->FontYM();
@@ -1150,7 +1097,10 @@ void TFRM_ORVANE::displayRelayout() {
             FSettings->WriteInt(SettingId::CellHeight, CALSetting->CellHeight());
             FSettings->WriteInt(SettingId::DesktopWidth, mon.width());
             FSettings->WriteInt(SettingId::DesktopHeight, mon.height());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The display changed, nobody asked for anything: the window is laid out for it
+            // all the same, and the sizes are stored again at the next change or close.
+            LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
         }
         applyScaledPosition(placed);
     }
@@ -1177,8 +1127,8 @@ void TFRM_ORVANE::displayRelayout() {
 // ---------------------------------------------------------------------------------------------
 // Slide
 
-void TFRM_ORVANE::AnimateSlide(bool opening) {
-    FSliding = true;
+void TFRM_ORVANE::AnimateSlide(bool opening, std::function<void()> arrived) {
+    // The resize and idle handlers are detached until the window has arrived.
     FResizing = true;
     ApplicationEvents->setEnabled(false);
     const bool vertical = IsVerticalEdge(FEdge);
@@ -1186,24 +1136,28 @@ void TFRM_ORVANE::AnimateSlide(bool opening) {
     const bool tabOnly = tabShown() && MNU_ONLYENTERTAG->isChecked();
     const int dockedExtent = vertical ? DockedWidth() : DockedHeight();
     const SlidePlan plan = PlanSlide(FEdge, opening, DockedPosition(), extent, FSlideTime, tabOnly, dockedExtent);
-    auto place = [&](int across) {
-        moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
-        AttachTab();
-        repaint();
-    };
-    for (int pos : plan.frames) {
-        place(pos);
-        // Let the window system show this frame; input waits until the slide is over.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(static_cast<unsigned long>(plan.frameDelayMs));
-    }
-    place(plan.finalPosition);
-    ApplicationEvents->setEnabled(true);
-    FResizing = false;
-    FSliding = false;
+    FSlider->Slide(
+        plan,
+        [this, vertical](int across) {
+            moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
+            AttachTab();
+            repaint();
+        },
+        [this, arrived = std::move(arrived)] {
+            ApplicationEvents->setEnabled(true);
+            FResizing = false;
+            if (arrived) {
+                arrived();
+            }
+        });
 }
 
 void TFRM_ORVANE::SlideOpen() {
+    if (FSlider->Sliding()) {
+        // One slide at a time: this one starts where the running one ends.
+        FSlider->AfterSlide([this] { SlideOpen(); });
+        return;
+    }
     WindowService& ws = windowService();
     const WindowId active = ws.activeWindow();
     const WindowId own = windowHandle() ? windowHandle()->winId() : 0;
@@ -1214,21 +1168,25 @@ void TFRM_ORVANE::SlideOpen() {
     raiseOwnWindows();
     CALSetting->Changed();
     updateStatusLine(true);
-    AnimateSlide(true);
-    FRM_TAB->MoveOK = true;
+    AnimateSlide(true, [this] { FRM_TAB->MoveOK = true; });
 }
 
 void TFRM_ORVANE::SlideClose() {
+    if (FSlider->Sliding()) {
+        FSlider->AfterSlide([this] { SlideClose(); });
+        return;
+    }
     if (!AutoHideAvailable()) {
         return;
     }
     FRM_TAB->MoveOK = false;
-    AnimateSlide(false);
-    // Back behind the edge it is no longer out by mouse, whoever sent it back (the pointer, an
-    // activation without a press, a display change). Left set, the pointer found away from it
-    // would close the hidden calendar once more: out at a jump, then sliding back.
-    FMouseIn = false;
-    raiseOwnWindows();
+    AnimateSlide(false, [this] {
+        // Back behind the edge it is no longer out by mouse, whoever sent it back (the pointer,
+        // an activation without a press, a display change). Left set, the pointer found away
+        // from it would close the hidden calendar once more: out at a jump, then sliding back.
+        FMouseIn = false;
+        raiseOwnWindows();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1256,7 +1214,7 @@ bool TFRM_ORVANE::event(QEvent* e) {
         return true;
     }
     if (t == UM_EDGE_ENTER) {
-        if (!FMouseIn && !FSliding) {
+        if (!FMouseIn && !FSlider->Sliding()) {
             Timer->setInterval(std::max(FLook.ResponseTime, 1));
             Timer->start();
         }
@@ -1297,7 +1255,7 @@ void TFRM_ORVANE::TimerTimer() {
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
     // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed.
-    if (FSliding || FMouseIn || FSCActive || !isVisible()) {
+    if (FSlider->Sliding() || FMouseIn || FSCActive || !isVisible()) {
         return;
     }
     const bool at = PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), false);
@@ -1331,7 +1289,7 @@ bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseMove:
         V_BLANKSTATUS.clear();
-        if (CALSetting && !FDragging && !FGripTag) {
+        if (CALSetting && !Dragging() && !Sizing()) {
             // The pointer over a grip, the bare form or the bare calendar panel shows no day.
             // Moves over a day reach the form too (passed on by the month frames), hence the
             // look at what lies under the pointer.
@@ -1350,7 +1308,7 @@ bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonDblClick:
         if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
             QWidget* w = static_cast<QWidget*>(watched)->window();
-            if (w == this || w == FRM_TAB) {
+            if (w == this || w == FRM_TAB.get()) {
                 FMouseDown = true;
             }
         }
@@ -1425,9 +1383,6 @@ void TFRM_ORVANE::setTabCaption() {
 }
 
 void TFRM_ORVANE::ApplicationEventsIdle() {
-    if (FSliding) {
-        return;
-    }
     if (QenHighDPI->Enabled() && QenHighDPI->DPIChangeScale) {
         displayRelayout();
         return;
@@ -1507,16 +1462,19 @@ void TFRM_ORVANE::MNU_EXITClick() {
 
 void TFRM_ORVANE::MNU_TAG_DATETIMEClick() {
     MNU_TAG_DATETIME->setChecked(!MNU_TAG_DATETIME->isChecked());
-    try {
-        FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked());
-    } catch (const std::exception&) {
-    }
+    // A refused write is reported; the tab shows the choice all the same.
+    guarded(this, [&] { FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked()); });
     setTabCaption();
     FRM_TAB->SetMode(FEdge);
 }
 
 void TFRM_ORVANE::HookHotKeyHotKey(int Index) {
     if (Index != 0) {
+        return;
+    }
+    if (FSlider->Sliding()) {
+        // A key pressed while the calendar slides counts once it has arrived.
+        FSlider->AfterSlide([this, Index] { HookHotKeyHotKey(Index); });
         return;
     }
     if (FSCActive) {

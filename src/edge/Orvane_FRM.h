@@ -17,12 +17,14 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QScreen;
+class EdgeSlider;
 class IdleScheduler;
 class TCALSetting;
 class TFindControl;
@@ -97,8 +99,8 @@ public:
     QAction* MNU_CLOSE = nullptr;
     QAction* MNU_EXIT = nullptr;
 
-    TCALSetting* CALSetting = nullptr;
-    TFRM_TAB* FRM_TAB = nullptr;
+    std::unique_ptr<TCALSetting> CALSetting;
+    std::unique_ptr<TFRM_TAB> FRM_TAB;
     // 0 for the first running instance, 1..26 for "A".."Z", 27 when every letter is taken.
     int Tag = 0;
 
@@ -133,7 +135,10 @@ public:
 
     void SlideOpen();
     void SlideClose();
-    void AnimateSlide(bool opening);
+    // Slides the window out (opening) or back behind its edge; arrived runs at the final
+    // position.
+    void AnimateSlide(bool opening, std::function<void()> arrived = {});
+    bool Sliding() const;
     void AttachTab();
     void ClampTabToWindow();
 
@@ -154,8 +159,8 @@ public:
     void FormMouseUp();
     void LBL_SIZE_LMouseDown(QWidget* Grip, Qt::MouseButton Button, QPoint GlobalPos);
     void LBL_SIZE_LMouseMove(QPoint GlobalPos);
-    bool Dragging() const { return FDragging; }
-    bool Sizing() const { return FGripTag != 0; }
+    bool Dragging() const;
+    bool Sizing() const;
 
     // Placement of every hint of the application: pos (20 px below the pointer) moves 10 px to
     // the left; an empty hint is not shown (false). The balloon re-reads its text every 100 ms.
@@ -183,8 +188,18 @@ protected:
 
 private:
     void createComponents();
-    void createMenu();
+    friend class EdgeSlider;
     void FormCreate(const QString& programFilePath);
+    // The steps of FormCreate, in their order.
+    void CreateTabAndCalendar();
+    void ReadEdge();
+    void ScaleForMonitor();
+    void LoadLooks();
+    void ReadMenuOptions();
+    void PlaceOnMonitor();
+    void PrepareTab();
+    void RegisterHotKey();
+    void ConnectApplication();
     void ResolveDataFolder(const QString& programFilePath);
     void AssignInstanceLetter();
     void ConvertLegacyPlacement();
@@ -214,10 +229,8 @@ private:
     EdgeRect tabRect() const;
     bool tabShown() const;
     void applyWindowHints();
-    void checkMonitorItems();
     // The calendar on top, the tab directly below it, an open menu above both.
     void raiseOwnWindows();
-    void endPointerLoop();
     QWidget* gripOf(QObject* o) const;
     TDateTime today() const;
 
@@ -237,21 +250,11 @@ private:
     int loadDesktopH = 0;
     int loadDesktopW = 0;
     bool FResizing = false; // OnResize detached
-    bool FSliding = false;  // the slide animation runs
     bool FCreating = true;  // FormCreate runs
     bool FHintsApplied = false;
     bool FShown = false; // FormShow runs at the first show only
     QTimer FHiddenPoll;  // catches a missed enter notification while hidden
     QString FLastStatus;
-    // The drag along the edge: the pointer's offset from the window's top-left at the press.
-    bool FDragging = false;
-    QPoint FDragOffset;
-    // The grip resize: the grip's Tag (0: none), the press point, the window's top-left at the
-    // press and, once the pointer moved, the window it started from.
-    int FGripTag = 0;
-    bool FGripStarted = false;
-    QPoint FGripPress;
-    QPoint FGripWindowAtPress;
-    EdgeRect FGripStart;
-    bool FPointerGrabbed = false;
+    // The slide and the pointer loops (a child object).
+    EdgeSlider* FSlider = nullptr;
 };

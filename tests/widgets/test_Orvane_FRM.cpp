@@ -5,12 +5,16 @@
 #include "FakeWindowService.h"
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
+#include "storage/IniVx.h"
 #include "widgets/PbHntCtl.h"
 #include "widgets/QenButton.h"
 #include "widgets/QenCommon.h"
 #include "widgets/QenLabel.h"
+#include "widgets/UserMessage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -108,6 +112,34 @@ TEST_F(MainWindowTest, HintsAreBalloonsTenPixelsLeftAndTwentyBelowThePointer) {
     control.setToolTip(QString());
     EXPECT_FALSE(tips->showHint(&control, QPoint(400, 300)));
     EXPECT_FALSE(balloon->isVisible());
+}
+
+TEST_F(MainWindowTest, ACommandWhoseSettingsWriteIsRefusedShowsTheErrorAndTheProgramGoesOn) {
+    QStringList boxes;
+    setMessageHookForTesting([&](const QString& title, const QString& text) { boxes << title + u'|' + text; });
+    // The settings file cannot be replaced: read-only, and a folder where it was (which refuses
+    // every write, for the superuser as well).
+    const QString ini = w->IniVx->FileName();
+    ASSERT_FALSE(ini.isEmpty());
+    QFile::setPermissions(ini, QFile::ReadOwner);
+    ASSERT_TRUE(QFile::remove(ini) || !QFile::exists(ini));
+    ASSERT_TRUE(QDir().mkpath(ini));
+
+    const bool before = w->MNU_TAG_DATETIME->isChecked();
+    w->MNU_TAG_DATETIME->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("エラー|"))) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(ini)) << boxes.first().toStdString();
+    // The choice still took effect, and the window goes on: the next command runs (and reports
+    // its own refusal), paging still works.
+    EXPECT_NE(w->MNU_TAG_DATETIME->isChecked(), before);
+    w->MNU_TAG_DATETIME->trigger();
+    EXPECT_EQ(w->MNU_TAG_DATETIME->isChecked(), before);
+    EXPECT_EQ(boxes.size(), 2);
+    const QDate start = toQDate(firstMonth());
+    key(Qt::Key_Down);
+    EXPECT_EQ(toQDate(firstMonth()), start.addMonths(1));
+    setMessageHookForTesting({});
 }
 
 QDateTime fixedNow() {

@@ -4,6 +4,7 @@
 #include "edge/Orvane_FRM.h"
 
 #include "FakeWindowService.h"
+#include "PumpUntil.h"
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
 #include "edge/TAB_FRM.h"
@@ -136,6 +137,8 @@ TEST_F(PlacementTest, InnerGripSnapsTheDraggedWidthToWholeCells) {
     w->show();
     QCoreApplication::processEvents();
     w->HookHotKeyHotKey(0);
+    // The slides run from the event loop; the calendar is out once they are over.
+    ASSERT_TRUE(pumpUntil([&] { return !w->Sliding(); }));
     ASSERT_TRUE(w->FRM_TAB->MoveOK);
     ASSERT_TRUE(w->SCActive());
     ASSERT_NO_FATAL_FAILURE(notFullEdge());

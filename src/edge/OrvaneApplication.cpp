@@ -1,0 +1,25 @@
+#include "edge/OrvaneApplication.h"
+
+#include "edge/Guarded.h"
+
+#include <QEvent>
+
+#include <exception>
+
+OrvaneApplication::OrvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool OrvaneApplication::notify(QObject* receiver, QEvent* e) {
+    try {
+        return QApplication::notify(receiver, e);
+    } catch (const std::exception& ex) {
+        // Every command reports its own errors; reaching here is a fault. The event is dropped
+        // and the calendar keeps running, which loses less than ending the program would.
+        LogError(QStringLiteral("unhandled error in event %1 for %2:")
+                     .arg(int(e->type()))
+                     .arg(receiver ? receiver->objectName() : QString()),
+                 QString::fromUtf8(ex.what()));
+    } catch (...) {
+        LogError(QStringLiteral("unhandled error in event %1:").arg(int(e->type())), QStringLiteral("(unknown)"));
+    }
+    return false;
+}
