@@ -1,0 +1,471 @@
+// The edge window meets the pointer: the drag and the grips, the activation hand-back, the
+// slide, the crossings and the dwell timer, and the idle pass.
+#include "edge/Orvane_FRM.h"
+
+#include "calendar/CALSetting.h"
+#include "calendar/Frame_CAL.h"
+#include "edge/EdgeEvents.h"
+#include "edge/EdgeMenu.h"
+#include "edge/EdgeSlider.h"
+#include "edge/Guarded.h"
+#include "edge/IdleScheduler.h"
+#include "edge/StartupDecisions.h"
+#include "edge/StatusLine.h"
+#include "edge/TAB_FRM.h"
+#include "platform/FormatDateTime.h"
+#include "platform/ShortCut.h"
+#include "storage/IniVx.h"
+#include "widgets/FindControl.h"
+#include "widgets/Hkhotkey.h"
+#include "widgets/PbHntCtl.h"
+#include "widgets/QenButton.h"
+#include "widgets/QenCommon.h"
+#include "widgets/QenHighDPI.h"
+#include "widgets/QenLabel.h"
+#include "widgets/vyrLabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+// ---------------------------------------------------------------------------------------------
+// Drag along the edge and the size grips: our own loops, the same with or without a window
+// manager (whose own move would not keep the window on its edge).
+
+void TFRM_ORVANE::FormMouseDown(Qt::MouseButton Button, QPoint GlobalPos) {
+    if (MNU_FIXSIZE->isChecked() || Button != Qt::LeftButton) {
+        return;
+    }
+    FSCActive = true;
+    FSlider->BeginDrag(GlobalPos);
+}
+
+void TFRM_ORVANE::FormMouseMove(QPoint GlobalPos) {
+    FSlider->DragTo(GlobalPos);
+}
+
+void TFRM_ORVANE::FormMouseUp() {
+    FSlider->EndPointerLoop();
+}
+
+void TFRM_ORVANE::LBL_SIZE_LMouseDown(QWidget* Grip, Qt::MouseButton Button, QPoint GlobalPos) {
+    if (Button != Qt::LeftButton || !Grip || !Grip->isEnabled()) {
+        return;
+    }
+    FSlider->BeginGripResize(Grip->property("Tag").toInt(), GlobalPos);
+}
+
+void TFRM_ORVANE::LBL_SIZE_LMouseMove(QPoint GlobalPos) {
+    FSlider->GripResizeTo(GlobalPos);
+}
+
+bool TFRM_ORVANE::Dragging() const {
+    return FSlider->Dragging();
+}
+
+bool TFRM_ORVANE::Sizing() const {
+    return FSlider->Sizing();
+}
+
+bool TFRM_ORVANE::Sliding() const {
+    return FSlider->Sliding();
+}
+
+void TFRM_ORVANE::mousePressEvent(QMouseEvent* e) {
+    // Presses on the status line and on the calendar (passed on by the month frames) end here.
+    FormMouseDown(e->button(), e->globalPosition().toPoint());
+    e->accept();
+}
+
+void TFRM_ORVANE::mouseMoveEvent(QMouseEvent* e) {
+    if (!Dragging() && !Sizing()) {
+        e->ignore();
+        return;
+    }
+    if (!(e->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: the loop is over.
+        FSlider->EndPointerLoop();
+        return;
+    }
+    const QPoint g = e->globalPosition().toPoint();
+    if (Sizing()) {
+        LBL_SIZE_LMouseMove(g);
+    } else {
+        FormMouseMove(g);
+    }
+}
+
+void TFRM_ORVANE::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        FormMouseUp();
+    }
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation by something other than the pointer or the hot key goes back to the window below.
+
+void TFRM_ORVANE::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !FCreating) {
+        // Decided later: the application's activate handler, which marks a click or the hot key
+        // (FMouseIn), may run after this notification.
+        QMetaObject::invokeMethod(this, &TFRM_ORVANE::FormActivate, Qt::QueuedConnection);
+    }
+}
+
+void TFRM_ORVANE::FormActivate() {
+    if (FSlider->Sliding()) {
+        // The slide's outcome decides.
+        FSlider->AfterSlide([this] { FormActivate(); });
+        return;
+    }
+    // FMouseDown: a press whose activation the activate handler has not seen yet.
+    if (FMouseIn || FMouseDown || !isActiveWindow()) {
+        return;
+    }
+    QWindow* w = windowHandle();
+    if (!w) {
+        return;
+    }
+    WindowService& ws = windowService();
+    const WindowId own = w->winId();
+    QList<WindowId> ours{own};
+    if (FRM_TAB && FRM_TAB->windowHandle()) {
+        ours << FRM_TAB->windowHandle()->winId();
+    }
+    const WindowId below = ws.visibleWindowBelow(own, ours);
+    if (below == 0) {
+        return; // nobody to give it to: we keep it
+    }
+    ws.activateWindow(below);
+    // Without a window manager the activated window was raised over ours; the calendar stays on
+    // top all the same.
+    raiseOwnWindows();
+}
+
+void TFRM_ORVANE::raiseOwnWindows() {
+    QWindow* w = windowHandle();
+    if (!w) {
+        return;
+    }
+    WindowService& ws = windowService();
+    ws.raiseWindow(w->winId());
+    if (tabShown() && FRM_TAB->windowHandle()) {
+        ws.stackBelow(FRM_TAB->windowHandle()->winId(), w->winId());
+    }
+    // An open menu (the context menu opens on the press that also brings the calendar out)
+    // stays above the calendar.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->windowHandle()) {
+        ws.raiseWindow(popup->windowHandle()->winId());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slide
+
+void TFRM_ORVANE::AnimateSlide(bool opening, std::function<void()> arrived) {
+    // The resize and idle handlers are detached until the window has arrived.
+    FResizing = true;
+    ApplicationEvents->setEnabled(false);
+    const bool vertical = IsVerticalEdge(FEdge);
+    const int extent = vertical ? width() : height();
+    const bool tabOnly = tabShown() && MNU_ONLYENTERTAG->isChecked();
+    const int dockedExtent = vertical ? DockedWidth() : DockedHeight();
+    const SlidePlan plan = PlanSlide(FEdge, opening, DockedPosition(), extent, FSlideTime, tabOnly, dockedExtent);
+    FSlider->Slide(
+        plan,
+        [this, vertical](int across) {
+            moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
+            AttachTab();
+            repaint();
+        },
+        [this, arrived = std::move(arrived)] {
+            ApplicationEvents->setEnabled(true);
+            FResizing = false;
+            if (arrived) {
+                arrived();
+            }
+        });
+}
+
+void TFRM_ORVANE::SlideOpen() {
+    if (FSlider->Sliding()) {
+        // One slide at a time: this one starts where the running one ends.
+        FSlider->AfterSlide([this] { SlideOpen(); });
+        return;
+    }
+    WindowService& ws = windowService();
+    const WindowId active = ws.activeWindow();
+    const WindowId own = windowHandle() ? windowHandle()->winId() : 0;
+    const WindowId tab = FRM_TAB->windowHandle() ? FRM_TAB->windowHandle()->winId() : 0;
+    if (active != own && active != tab) {
+        FSCActiveHWND = active;
+    }
+    raiseOwnWindows();
+    CALSetting->Changed();
+    updateStatusLine(true);
+    AnimateSlide(true, [this] { FRM_TAB->MoveOK = true; });
+}
+
+void TFRM_ORVANE::SlideClose() {
+    if (FSlider->Sliding()) {
+        FSlider->AfterSlide([this] { SlideClose(); });
+        return;
+    }
+    if (!AutoHideAvailable()) {
+        return;
+    }
+    FRM_TAB->MoveOK = false;
+    AnimateSlide(false, [this] {
+        // Back behind the edge it is no longer out by mouse, whoever sent it back (the pointer,
+        // an activation without a press, a display change). Left set, the pointer found away
+        // from it would close the hidden calendar once more: out at a jump, then sliding back.
+        FMouseIn = false;
+        raiseOwnWindows();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer, timer, activation
+
+void TFRM_ORVANE::enterEvent(QEnterEvent* e) {
+    QWidget::enterEvent(e);
+    QCoreApplication::postEvent(this, new QEvent(CM_MOUSEENTER));
+}
+
+void TFRM_ORVANE::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
+}
+
+bool TFRM_ORVANE::event(QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t == CM_MOUSEENTER) {
+        // The memo and settings dialogs would block arming here; neither exists yet.
+        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        return true;
+    }
+    if (t == CM_MOUSELEAVE) {
+        edgeMouseLeave();
+        return true;
+    }
+    if (t == UM_EDGE_ENTER) {
+        if (!FMouseIn && !FSlider->Sliding()) {
+            Timer->setInterval(std::max(FLook.ResponseTime, 1));
+            Timer->start();
+        }
+        return true;
+    }
+    if (t == UM_EDGE_LEAVE) {
+        CALSetting->SetStatus(QString());
+        Timer->stop();
+        if (FMouseIn) {
+            FMouseIn = false;
+            SlideClose();
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TFRM_ORVANE::edgeMouseLeave() {
+    if (FSCActive) {
+        return;
+    }
+    if (PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), FMouseIn)) {
+        return;
+    }
+    QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
+}
+
+void TFRM_ORVANE::TimerTimer() {
+    Timer->stop();
+    if (FMouseIn) {
+        return;
+    }
+    SlideOpen();
+    FMouseIn = true;
+    ApplicationEvents->requestAgain(100);
+}
+
+void TFRM_ORVANE::pollPointer() {
+    // Crossing notifications are a hint only (none come during another client's grab); while
+    // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed.
+    if (FSlider->Sliding() || FMouseIn || FSCActive || !isVisible()) {
+        return;
+    }
+    const bool at = PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), false);
+    if (at && !Timer->isActive()) {
+        QCoreApplication::postEvent(this, new QEvent(CM_MOUSEENTER));
+    } else if (!at && Timer->isActive()) {
+        QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
+    }
+}
+
+void TFRM_ORVANE::ApplicationEventsActivate() {
+    if (FMouseDown) {
+        FSCActive = true;
+        TimerTimer();
+    } else if (FRM_TAB->MoveOK && !FSCActive) {
+        // Activated without a press (for example by another program): the calendar goes back.
+        // A held calendar would stay put anyway, the held position being clamped to the edge.
+        SlideClose();
+    }
+    FMouseDown = false;
+}
+
+void TFRM_ORVANE::ApplicationEventsDeactivate() {
+    if (AutoHideAvailable()) {
+        FSCActive = false;
+        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
+    }
+}
+
+bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        V_BLANKSTATUS.clear();
+        if (CALSetting && !Dragging() && !Sizing()) {
+            // The pointer over a grip, the bare form or the bare calendar panel shows no day.
+            // Moves over a day reach the form too (passed on by the month frames), hence the
+            // look at what lies under the pointer.
+            if (gripOf(watched)) {
+                CALSetting->SetStatus(QString());
+            } else if (watched == this || watched == PNL_CAL) {
+                const QPoint g = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+                QWidget* under = childAt(mapFromGlobal(g));
+                if (!under || under == PNL_CAL) {
+                    CALSetting->SetStatus(QString());
+                }
+            }
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            QWidget* w = static_cast<QWidget*>(watched)->window();
+            if (w == this || w == FRM_TAB.get()) {
+                FMouseDown = true;
+            }
+        }
+        if (QWidget* grip = gripOf(watched); grip && grip->isEnabled()) {
+            // The inner grip resizes; it must not reach the form, where a press drags.
+            auto* me = static_cast<QMouseEvent*>(e);
+            LBL_SIZE_LMouseDown(grip, me->button(), me->globalPosition().toPoint());
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+            // The window sees every key first; the arrows page and never move the focus.
+            switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Left:
+                MNU_BEFORE_01Click(BTN_PAGE_LAST);
+                return true;
+            case Qt::Key_Up:
+                MNU_BEFORE_01Click(BTN_MONTH_LAST);
+                return true;
+            case Qt::Key_Right:
+                MNU_BEFORE_01Click(BTN_PAGE_NEXT);
+                return true;
+            case Qt::Key_Down:
+                MNU_BEFORE_01Click(BTN_MONTH_NEXT);
+                return true;
+            default:
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Idle pass
+
+CalendarLook TFRM_ORVANE::CurrentLook() const {
+    CalendarLook look = FLook;
+    look.readFrom(*CALSetting);
+    return look;
+}
+
+TDateTime TFRM_ORVANE::today() const {
+    return std::floor(::Date());
+}
+
+void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
+    if (!evenWhenHidden && FRM_TAB && !FRM_TAB->MoveOK && FShown) {
+        // Behind the edge the status line is off the screen (the sliver is the inner grip):
+        // redrawing its clock every second would only cost processor time. SlideOpen brings it
+        // up to date before the window moves out.
+        return;
+    }
+    // The administrator check runs only when the clock is shown.
+    const QString status = CALSetting->Status();
+    const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
+    const QString text = StatusLineText(status, V_BLANKSTATUS, ::Now(), clock && QenCommon().RunIsAdmin());
+    if (text != FLastStatus) {
+        FLastStatus = text;
+        LBL_STATUS->SetCaption(text);
+    }
+}
+
+void TFRM_ORVANE::setTabCaption() {
+    const bool withClock = MNU_TAG_DATETIME->isChecked();
+    FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, FLook.FormatTAG, ::Now()));
+    FRM_TAB->SetClock(withClock, windowTitle(), FLook.FormatTAG);
+}
+
+void TFRM_ORVANE::ApplicationEventsIdle() {
+    if (QenHighDPI->Enabled() && QenHighDPI->DPIChangeScale) {
+        displayRelayout();
+        return;
+    }
+    updateStatusLine();
+    if (MNU_TAG_DATETIME->isChecked()) {
+        FRM_TAB->RefreshClock();
+    }
+    const TDateTime t = today();
+    if (t != V_DATE) {
+        V_DATE = t;
+        const int sm = CALSetting->StartMonth();
+        CALSetting->SetStartMonth(-1);
+        CALSetting->SetStartMonth(sm);
+        CALSetting->Changed();
+        PNL_CAL->update();
+        if (tabShown()) {
+            FRM_TAB->raise();
+        }
+    }
+    if (!FSCActive && !AutoHideAvailable()) {
+        activateWindow();
+        FMouseDown = true;
+        ApplicationEventsActivate();
+    }
+    if (!FSCActive && FMouseIn) {
+        if (!PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), true)) {
+            QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
+        }
+        ApplicationEvents->requestAgain(100);
+    }
+}
