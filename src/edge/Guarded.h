@@ -22,8 +22,10 @@ template <class Command> bool guarded(QWidget* parent, Command&& command) {
         std::forward<Command>(command)();
         return true;
     } catch (const std::exception& e) {
+        // The person is told; the program stays usable for the next command.
         ReportCommandError(parent, QString::fromUtf8(e.what()));
     } catch (...) {
+        // The same for an error that carries no message.
         ReportCommandError(parent, QStringLiteral("不明なエラーが発生しました"));
     }
     return false;

@@ -19,6 +19,7 @@ bool OrvaneApplication::notify(QObject* receiver, QEvent* e) {
                      .arg(receiver ? receiver->objectName() : QString()),
                  QString::fromUtf8(ex.what()));
     } catch (...) {
+        // The same, for an error that carries no message.
         LogError(QStringLiteral("unhandled error in event %1:").arg(int(e->type())), QStringLiteral("(unknown)"));
     }
     return false;

@@ -424,14 +424,12 @@ TOSVersion osVersionFromNumbers(int platformId, int major, int minor) {
     return Other;
 }
 
-TQenCommon::TQenCommon() : LG(new LOG::TLOG(nullptr)) {
+TQenCommon::TQenCommon() : LG(std::make_unique<LOG::TLOG>(nullptr)) {
     LG->SetFileName(systemService().executablePath() + QStringLiteral(".log"));
     LG->SetOutputMiliSec_Flg(true);
 }
 
-TQenCommon::~TQenCommon() {
-    delete LG;
-}
+TQenCommon::~TQenCommon() = default;
 
 TQenCommon& QenCommon() {
     static TQenCommon instance;

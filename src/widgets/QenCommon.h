@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <concepts>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -40,7 +41,7 @@ public:
     TQenCommon& operator=(const TQenCommon&) = delete;
 
     // The log writer: the program file's path + ".log", time stamps with milliseconds.
-    LOG::TLOG* LG = nullptr;
+    std::unique_ptr<LOG::TLOG> LG;
 
     // --- Colours ---------------------------------------------------------------------------
     // The colour with the mask's bits inverted: (mask AND NOT colour) + (colour AND NOT mask).
