@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(
   build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins
   libgl-dev libglx-dev libopengl-dev libvulkan-dev
   libicu-dev
   libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-icccm4-dev
