@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests, the benchmarks and the run need.
+# Installs everything the build, the tests, the benchmarks, the run and the package need.
 # Idempotent: packages already present are left alone and apt is not called at all.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ PKGS=(
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
   hyperfine faketime
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file
 )
 
 missing=()
