@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests, the benchmarks and the run need.
+# Installs everything the build, the tests, the benchmarks, the run and the package need.
 # Idempotent: packages already present are left alone and apt is not called at all.
 set -euo pipefail
 
 PKGS=(
   build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins
   libgl-dev libglx-dev libopengl-dev libvulkan-dev
   libicu-dev
   libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-icccm4-dev
@@ -14,6 +14,7 @@ PKGS=(
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
   hyperfine faketime
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file
 )
 
 missing=()

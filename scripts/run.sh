@@ -12,10 +12,9 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$BIN" "$@"
 fi
 
-# No display: run on a private Xvfb, take a picture, then stop both.
-disp=99
-while [ -e "/tmp/.X11-unix/X$disp" ] || [ -e "/tmp/.X$disp-lock" ]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# No display: run on a private Xvfb (it picks a free display number itself), take a picture,
+# then stop both.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
 app_pid=""
 cleanup() {
@@ -24,22 +23,26 @@ cleanup() {
   kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+if ! read -r -t 20 disp <&3; then
+  echo "run.sh: the virtual display did not start" >&2
+  exit 1
+fi
 export DISPLAY=":$disp"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$BIN" "$@" &
 app_pid=$!
-found=""
-for _ in $(seq 1 150); do
-  if xdotool search --onlyvisible --name '^Orvane' >/dev/null 2>&1; then found=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$found" ]; then
+if ! win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Orvane' 2>/dev/null | head -1) || [ -z "$win" ]; then
   echo "run.sh: the Orvane window did not appear" >&2
   exit 1
 fi
-sleep "${ORVANE_SETTLE:-1.5}"   # let the first idle pass place the window
+# The first idle pass places the window: wait until its geometry holds still.
+last=""
+for _ in $(seq 1 50); do
+  now=$(xdotool getwindowgeometry "$win" 2>/dev/null || true)
+  [ -n "$now" ] && [ "$now" = "$last" ] && break
+  last=$now
+  sleep 0.2
+done
 shot="$PWD/$BUILD_DIR/screenshot.png"
-import -display ":$disp" -window root "$shot"
-echo "Orvane ran on a virtual display :$disp; screenshot saved to $shot"
+import -display "$DISPLAY" -window root "$shot"
+echo "Orvane ran on a virtual display $DISPLAY; screenshot saved to $shot"

@@ -3,14 +3,96 @@
 #include "edge/OrvaneApplication.h"
 #include "edge/Orvane_FRM.h"
 #include "edge/StartupDecisions.h"
+#include "platform/CommandLine.h"
 #include "platform/os/ProcessServices.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+
+namespace {
+
+const char* const kUsage = "usage: orvane [--help] [--version] [Qt options such as -display DISPLAY]\n";
+
+const char* const kHelp = "Orvane: a calendar that waits at one edge of the screen and slides out when the pointer\n"
+                          "rests there.\n"
+                          "\n"
+                          "  -h, --help     print this help and exit\n"
+                          "      --version  print the version and exit\n"
+                          "\n"
+                          "The options of Qt applications (-display, -platform, -style, ...) are taken too.\n"
+                          "Settings and memos live in ~/.local/share/Orvane/USER/ for an installed program, or in\n"
+                          "USER/ beside a program run from any other folder.\n";
+
+// Handles --help, --version and bad arguments; returns the exit status, or -1 to run the window.
+int handleCommandLine(int argc, char** argv) {
+    const CommandLine cl = ParseCommandLine(argc, argv, QtOptionArity);
+    switch (cl.action) {
+    case CommandLineAction::Help:
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    case CommandLineAction::Version:
+        std::printf("%s\n", VersionLine(QStringLiteral("orvane")).toLocal8Bit().constData());
+        return 0;
+    case CommandLineAction::Unknown:
+        std::fprintf(stderr, "orvane: %s\n%s", CommandLineComplaint(cl).toLocal8Bit().constData(), kUsage);
+        return 2;
+    case CommandLineAction::Run:
+        break;
+    }
+    if (!cl.operands.isEmpty()) {
+        std::fprintf(stderr, "orvane: unexpected argument %s\n%s", cl.operands.first().toLocal8Bit().constData(),
+                     kUsage);
+        return 2;
+    }
+    return -1;
+}
+
+#ifndef _WIN32
+// A root process started for a user (sudo, pkexec) runs the program again as that user and ends;
+// decided before the application exists, so root never opens the display nor creates or copies
+// files in the user's data folder that the user could not write afterwards. Returns the exit
+// status when this process is done, or -1 to go on.
+int relaunchAsInvokingUser(int argc, char** argv) {
+    const RelaunchDecision decision = DecideRelaunch(geteuid(), QProcessEnvironment::systemEnvironment());
+    if (!decision.relaunch) {
+        return -1;
+    }
+    RelaunchRequest r;
+    r.uid = decision.uid;
+    r.program = runningProgramPath(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        r.arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    r.markerName = kRelaunchMarker;
+    QString why;
+    if (relaunchAsUser(r, &why) < 0) {
+        std::fprintf(stderr, "orvane: cannot start again as the user who asked for it (uid %u): %s\n", decision.uid,
+                     why.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+#endif
+
+} // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = handleCommandLine(argc, argv); status >= 0) {
+        return status;
+    }
+#ifndef _WIN32
+    if (const int status = relaunchAsInvokingUser(argc, argv); status >= 0) {
+        return status;
+    }
+#endif
+
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qgetenv("XDG_SESSION_TYPE") == "wayland" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         // Positioning, global pointer and key grabs need X11; run through XWayland.
@@ -18,23 +100,8 @@ int main(int argc, char** argv) {
     }
     OrvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
-    const QString program = QCoreApplication::applicationFilePath();
 
-#ifndef _WIN32
-    // Decided before the window exists, so that a root process never creates or copies files
-    // in the user's data folder that the user could not write afterwards.
-    const RelaunchDecision relaunch = DecideRelaunch(geteuid(), QProcessEnvironment::systemEnvironment());
-    if (relaunch.relaunch) {
-        RelaunchRequest r;
-        r.uid = relaunch.uid;
-        r.program = program;
-        r.markerName = kRelaunchMarker;
-        relaunchAsUser(r); // its result is not examined: this process ends either way
-        return 0;
-    }
-#endif
-
-    TFRM_ORVANE window(program);
+    TFRM_ORVANE window(QCoreApplication::applicationFilePath());
     // Logout, shutdown and kill close the window exactly like "終了(&X)": placement written,
     // hot key released.
     QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &window,

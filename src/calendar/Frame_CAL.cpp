@@ -89,9 +89,9 @@ void DrawDayMark(QPainter& canvas, const QRect& cell, const QString& M, TColor K
     } else if (M == QStringLiteral("◇")) {
         polyline(canvas, {{mx, T}, {L, my}, {mx, B - 1}, {R - 1, my}, {mx, T}}, c);
     } else if (M == QStringLiteral("□")) {
-        // A rectangle from (L, T) to (R - 1, B - 1) covers, like every filled shape of the
-        // original drawing surface, the pixels up to but not including its right and bottom
-        // edges; the small corner rounding leaves out the four corner pixels. Framed
+        // A rectangle from (L, T) to (R - 1, B - 1) covers the pixels up to but not including its
+        // right and bottom edges, as every filled shape of the calendar does; the small corner
+        // rounding leaves out the four corner pixels. Framed
         // neighbouring days thus keep a one-pixel gap between their frames.
         const int right = R - 2;
         const int bottom = B - 2;

@@ -79,7 +79,7 @@ inline constexpr TColor rgbColor(int r, int g, int b) {
 }
 
 // The plain RGB value of a colour: system colours through the application palette (one table),
-// clNone and clDefault as black. Like the platform's ColorToRGB.
+// clNone and clDefault as black.
 TColor ColorToRGB(TColor c);
 // The QColor to paint with; clNone gives a fully transparent colour.
 QColor toQColor(TColor c);

@@ -6,8 +6,9 @@ namespace {
 const QDate kEpoch(1899, 12, 30);
 QDateTime (*g_clock)() = nullptr;
 
-// The original encoding stores times before the epoch as "-days.fraction" where the fraction
-// still counts forward within the day; split accordingly.
+// A time before the epoch is stored as "-days.fraction": the whole part counts days back from the
+// epoch while the fraction still counts forward within that day (-1.25 is 29 Dec 1899, 06:00).
+// The two parts are therefore taken apart separately, never by plain arithmetic on the value.
 void split(TDateTime dt, qint64& days, double& frac) {
     const double whole = std::trunc(dt);
     days = static_cast<qint64>(whole);

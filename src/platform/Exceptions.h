@@ -1,18 +1,18 @@
 #pragma once
-// Exceptions that carry a user-readable message, in the manner of the original class library:
-// EIniFileException for a settings file that cannot be written, EConvertError for stored text that
-// is not the number it should be. what() gives the message in UTF-8.
+// Exceptions that carry a message meant for the person using the program, shown as it is in the
+// error boxes: EIniFileException for a settings file that cannot be written, EConvertError for
+// stored text that is not the number it should be. what() gives the message in UTF-8.
 #include <QString>
 
 #include <stdexcept>
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& Message() const { return message_; }
+    explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
 
 private:
-    QString message_;
+    QString FMessage;
 };
 
 class EIniFileException : public Exception {

@@ -21,8 +21,9 @@ struct TFont {
     int Charset = DEFAULT_CHARSET;
     int PixelsPerInch = 96; // converts between Height and Size
 
-    // Point size: -Height * 72 / PixelsPerInch rounded to nearest (a positive height gives a
-    // negative size, as on the original platform).
+    // Point size: -Height * 72 / PixelsPerInch rounded to nearest. A negative height is a
+    // character height in pixels and gives a positive size; a positive height (a cell height)
+    // gives a negative size.
     int Size() const;
     // Sets Height from a point size at PixelsPerInch (-round(size * ppi / 72)).
     void setSize(int points);
@@ -30,7 +31,7 @@ struct TFont {
     bool bold() const { return Style & fsBold; }
     void setBold(bool on) { Style = on ? (Style | fsBold) : (Style & ~fsBold); }
 
-    // Copy every attribute, like the platform's Assign.
+    // Takes every attribute of other, the pixel density included.
     void Assign(const TFont& other) { *this = other; }
 
     bool operator==(const TFont&) const = default;

@@ -80,7 +80,7 @@ QString foldAt(const QString& text, qsizetype i, qsizetype& consumed, bool& from
 } // namespace
 
 TFindControl::TFindControl(QObject* AOwner, WindowService* service)
-    : QObject(AOwner), m_service(service ? service : &windowService()) {}
+    : QObject(AOwner), FService(service ? service : &windowService()) {}
 
 TFindControl::~TFindControl() = default;
 
@@ -171,19 +171,19 @@ void TFindControl::takeResult() {
 void TFindControl::enumerateWindows() {
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
     if (WSearchFormRegExp) {
-        m_formRegExp.emplace(foldPattern(WSearchFormName), options);
+        FFormRegExp.emplace(foldPattern(WSearchFormName), options);
     }
     if (WSearchTextRegExp) {
-        m_textRegExp.emplace(foldPattern(WSearchText), options);
+        FTextRegExp.emplace(foldPattern(WSearchText), options);
     }
-    const QList<TopLevelWindowInfo> windows = m_service->topLevelWindows();
+    const QList<TopLevelWindowInfo> windows = FService->topLevelWindows();
     for (const TopLevelWindowInfo& w : windows) {
         if (windowTest(w)) {
             break;
         }
     }
-    m_formRegExp.reset();
-    m_textRegExp.reset();
+    FFormRegExp.reset();
+    FTextRegExp.reset();
 }
 
 namespace {
@@ -196,7 +196,7 @@ bool finds(const std::optional<QRegularExpression>& re, const QString& subject) 
 bool TFindControl::windowTest(const TopLevelWindowInfo& w) {
     bool match;
     if (WSearchFormRegExp) {
-        match = finds(m_formRegExp, w.title);
+        match = finds(FFormRegExp, w.title);
     } else {
         match = w.title == WSearchFormName || w.className == WSearchFormClassName;
     }
@@ -228,18 +228,18 @@ bool TFindControl::windowTest(const TopLevelWindowInfo& w) {
 
 bool TFindControl::textMatches(const QString& text) const {
     if (WSearchTextRegExp) {
-        return finds(m_textRegExp, text);
+        return finds(FTextRegExp, text);
     }
     return text == WSearchText;
 }
 
 bool TFindControl::controlSearch(WindowId w) {
-    const QList<ChildWindowInfo> children = m_service->childWindows(w);
+    const QList<ChildWindowInfo> children = FService->childWindows(w);
     for (const ChildWindowInfo& c : children) {
         if (c.className != WSearchClassName) {
             continue;
         }
-        const std::optional<QString> text = m_service->controlText(c.id, kTextTimeoutMs);
+        const std::optional<QString> text = FService->controlText(c.id, kTextTimeoutMs);
         // A control that does not answer counts as matching.
         if (text && !textMatches(*text)) {
             continue;
@@ -255,13 +255,13 @@ bool TFindControl::controlSearch(WindowId w) {
 }
 
 bool TFindControl::uiElementSearch(WindowId w) {
-    const QList<UiElementInfo> elements = m_service->uiElements(w, WSearchClassName);
+    const QList<UiElementInfo> elements = FService->uiElements(w, WSearchClassName);
     for (const UiElementInfo& e : elements) {
         if (!textMatches(e.name)) {
             continue;
         }
         if (NeedUIFocus) {
-            m_service->focusUiElement(e.id);
+            FService->focusUiElement(e.id);
         }
         const QString key = handleKey(e.id);
         if (!WFindControlHandle.contains(key)) {

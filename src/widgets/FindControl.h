@@ -70,7 +70,7 @@ private:
     bool textMatches(const QString& text) const;
     void takeResult();
 
-    WindowService* m_service;
+    WindowService* FService;
 
     QString FSearchClassName;
     QString FSearchFormName;
@@ -92,8 +92,8 @@ private:
     bool WSearchTextRegExp = false;
     // The expression engine of one Find or FindNext call (compiled once per call); an invalid
     // expression matches nothing.
-    std::optional<QRegularExpression> m_formRegExp;
-    std::optional<QRegularExpression> m_textRegExp;
+    std::optional<QRegularExpression> FFormRegExp;
+    std::optional<QRegularExpression> FTextRegExp;
     QStringList WFindControlHandle;
     QStringList WFindFormHandle;
     bool WFindResult = false;

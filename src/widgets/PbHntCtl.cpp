@@ -604,16 +604,16 @@ TPbBalloonHintControl::TPbBalloonHintControl(QWidget* AOwner) : TPbHintControl(A
 // PbBalloonToolTips
 
 PbBalloonToolTips::PbBalloonToolTips(QObject* parent)
-    : QObject(parent), m_hint(std::make_unique<TPbBalloonHintControl>()) {
-    m_hint->setApplicationHint(true);
-    m_hint->setObjectName(QStringLiteral("PbBalloonToolTip"));
-    m_poll = new QTimer(this);
-    m_poll->setInterval(100);
-    connect(m_poll, &QTimer::timeout, this, &PbBalloonToolTips::poll);
-    connect(m_hint.get(), &TPbHintControl::Closed, this, [this] {
-        m_poll->stop();
-        m_control.clear();
-        m_shownText.clear();
+    : QObject(parent), FHintWindow(std::make_unique<TPbBalloonHintControl>()) {
+    FHintWindow->setApplicationHint(true);
+    FHintWindow->setObjectName(QStringLiteral("PbBalloonToolTip"));
+    FPoll = new QTimer(this);
+    FPoll->setInterval(100);
+    connect(FPoll, &QTimer::timeout, this, &PbBalloonToolTips::poll);
+    connect(FHintWindow.get(), &TPbHintControl::Closed, this, [this] {
+        FPoll->stop();
+        FControl.clear();
+        FShownText.clear();
     });
     if (qApp) {
         qApp->installEventFilter(this);
@@ -626,7 +626,7 @@ PbBalloonToolTips::~PbBalloonToolTips() {
     } else {
         // Going down with the application object, whose widgets are already torn down: the
         // window must not be touched any more.
-        (void)m_hint.release();
+        (void)FHintWindow.release();
     }
 }
 
@@ -636,7 +636,7 @@ bool PbBalloonToolTips::showHint(QWidget* control, const QPoint& globalCursorPos
     }
     QString text = control->toolTip();
     QPoint pos = globalCursorPos + QPoint(0, 20);
-    if (m_onShowHint && !m_onShowHint(text, pos, control)) {
+    if (FOnShowHint && !FOnShowHint(text, pos, control)) {
         text.clear();
     }
     if (text.isEmpty()) {
@@ -644,10 +644,10 @@ bool PbBalloonToolTips::showHint(QWidget* control, const QPoint& globalCursorPos
         return false;
     }
     place(text, pos, globalCursorPos, control);
-    m_control = control;
-    m_shownText = control->toolTip();
-    m_followToolTip = true;
-    m_poll->start();
+    FControl = control;
+    FShownText = control->toolTip();
+    FFollowToolTip = true;
+    FPoll->start();
     return true;
 }
 
@@ -657,7 +657,7 @@ void PbBalloonToolTips::place(const QString& text, QPoint pos, const QPoint& glo
         screen = control->screen();
     }
     const QRect m = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    TPbBalloonHintControl& hint = *m_hint;
+    TPbBalloonHintControl& hint = *FHintWindow;
     hint.setAlignment(TPbHintControl::taLeftJustify);
     hint.setLayout(TPbHintControl::tlTop);
     QRect r = hint.CalcHintRect(m.width(), text);
@@ -693,7 +693,7 @@ void PbBalloonToolTips::takeOverToolTipLabel(QWidget* label) {
         qApp, [] { QToolTip::hideText(); }, Qt::QueuedConnection);
     const QPoint cursor = QCursor::pos();
     QWidget* control = QApplication::widgetAt(cursor);
-    if (control == tip || control == m_hint.get()) {
+    if (control == tip || control == FHintWindow.get()) {
         control = nullptr;
     }
     if (text.isEmpty()) {
@@ -701,28 +701,28 @@ void PbBalloonToolTips::takeOverToolTipLabel(QWidget* label) {
         return;
     }
     place(text, cursor + QPoint(0, 20), cursor, control);
-    m_control = control;
-    m_shownText = text;
-    m_followToolTip = false;
+    FControl = control;
+    FShownText = text;
+    FFollowToolTip = false;
     if (control) {
-        m_poll->start();
+        FPoll->start();
     }
 }
 
 void PbBalloonToolTips::hideHint() {
-    m_poll->stop();
-    m_control.clear();
-    m_shownText.clear();
-    m_hint->ReleaseHandle();
+    FPoll->stop();
+    FControl.clear();
+    FShownText.clear();
+    FHintWindow->ReleaseHandle();
 }
 
 // While shown: the balloon follows its control's tooltip text and goes when the cursor leaves it.
 void PbBalloonToolTips::poll() {
-    if (!m_hint->isVisible()) {
-        m_poll->stop();
+    if (!FHintWindow->isVisible()) {
+        FPoll->stop();
         return;
     }
-    QWidget* control = m_control.data();
+    QWidget* control = FControl.data();
     if (!control || !control->isVisible()) {
         hideHint();
         return;
@@ -732,7 +732,7 @@ void PbBalloonToolTips::poll() {
         hideHint();
         return;
     }
-    if (m_followToolTip && control->toolTip() != m_shownText) {
+    if (FFollowToolTip && control->toolTip() != FShownText) {
         showHint(control, cursor);
     }
 }
@@ -752,7 +752,7 @@ bool PbBalloonToolTips::eventFilter(QObject* watched, QEvent* event) {
         takeOverToolTipLabel(static_cast<QWidget*>(watched));
         return false;
     }
-    if (m_hint->isVisible() && m_hint->IsHintMsg(event)) {
+    if (FHintWindow->isVisible() && FHintWindow->IsHintMsg(event)) {
         hideHint();
     }
     return false;

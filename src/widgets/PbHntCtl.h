@@ -181,8 +181,8 @@ public:
     explicit PbBalloonToolTips(QObject* parent = nullptr);
     ~PbBalloonToolTips() override;
 
-    TPbBalloonHintControl* hintWindow() const { return m_hint.get(); }
-    void setShowHintHandler(ShowHintHandler handler) { m_onShowHint = std::move(handler); }
+    TPbBalloonHintControl* hintWindow() const { return FHintWindow.get(); }
+    void setShowHintHandler(ShowHintHandler handler) { FOnShowHint = std::move(handler); }
     // What a tooltip event over control at the global cursor position does; false when there
     // was nothing to show.
     bool showHint(QWidget* control, const QPoint& globalCursorPos);
@@ -196,12 +196,12 @@ private:
     void place(const QString& text, QPoint pos, const QPoint& globalCursorPos, QWidget* control);
     void takeOverToolTipLabel(QWidget* label);
 
-    std::unique_ptr<TPbBalloonHintControl> m_hint;
-    QPointer<QWidget> m_control;
-    QString m_shownText;
-    bool m_followToolTip = true; // shown for control->toolTip(), which is watched for changes
-    QTimer* m_poll = nullptr;
-    ShowHintHandler m_onShowHint;
+    std::unique_ptr<TPbBalloonHintControl> FHintWindow;
+    QPointer<QWidget> FControl;
+    QString FShownText;
+    bool FFollowToolTip = true; // shown for control->toolTip(), which is watched for changes
+    QTimer* FPoll = nullptr;
+    ShowHintHandler FOnShowHint;
 };
 
 // Installs the balloon tooltips for the running application (once; later calls return the same

@@ -27,3 +27,10 @@ void QenDrawBevel(QPainter& p, QRect& r, TBevelCut cut, int width) {
         break;
     }
 }
+
+void QenDrawDisabledText(QPainter& p, const QRect& r, int flags, const QString& text) {
+    p.setPen(toQColor(clBtnHighlight));
+    p.drawText(r.translated(1, 1), flags, text);
+    p.setPen(toQColor(clBtnShadow));
+    p.drawText(r, flags, text);
+}

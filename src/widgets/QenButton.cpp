@@ -258,10 +258,7 @@ void TQenButton::paintEvent(QPaintEvent*) {
         p.setPen(toQColor(f.Color));
         p.drawText(tr, flags, caption);
     } else {
-        p.setPen(toQColor(clBtnHighlight));
-        p.drawText(tr.translated(1, 1), flags, caption);
-        p.setPen(toQColor(clBtnShadow));
-        p.drawText(tr, flags, caption);
+        QenDrawDisabledText(p, tr, flags, caption);
     }
 
     // 7-9: the edges.

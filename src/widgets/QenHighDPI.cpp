@@ -234,8 +234,8 @@ void scaleLayout(QLayout* layout, const std::function<int(int)>& scale) {
     }
 }
 
-// What the original form library's ScaleBy does for the controls of a form: positions, sizes,
-// size limits, layout margins and the fonts each control set for itself. Child windows (dialogs,
+// Scales the controls of a form for a new pixel density: positions, sizes, size limits, layout
+// margins and the fonts each control set for itself. Child windows (dialogs,
 // pop-up menus) are forms of their own and are scaled when they are visited.
 void scaleChildren(QWidget* parent, const std::function<int(int)>& scale) {
     if (QLayout* layout = parent->layout()) {

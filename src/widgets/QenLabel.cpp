@@ -238,10 +238,7 @@ void TQenLabel::paintEvent(QPaintEvent*) {
             p.setPen(toQColor(FFont.Color));
             p.drawText(tr, flags, text);
         } else {
-            p.setPen(toQColor(clBtnHighlight));
-            p.drawText(tr.translated(1, 1), flags, text);
-            p.setPen(toQColor(clBtnShadow));
-            p.drawText(tr, flags, text);
+            QenDrawDisabledText(p, tr, flags, text);
         }
     };
     switch (FAlignment) {

@@ -9,8 +9,7 @@ class QWidget;
 
 // A modal box titled "エラー" with only an OK button (user errors, failed validations).
 void showErrorBox(QWidget* parent, const QString& text);
-// A modal box titled with the application's name, OK only (the plain "show message" of the
-// original class library).
+// A modal box titled with the application's name, OK only: a plain notice with nothing to decide.
 void showMessage(const QString& text);
 // The desktop's error beep.
 void errorBeep();

@@ -78,10 +78,10 @@ QString dayFileName(const QString& baseName, int day) {
 } // namespace writelog
 
 WriteLogCore::WriteLogCore(QObject* AOwner, bool quotedHeader, bool purgeAlways)
-    : QObject(AOwner), m_quotedHeader(quotedHeader), m_purgeAlways(purgeAlways) {}
+    : QObject(AOwner), FQuotedHeader(quotedHeader), FPurgeAlways(purgeAlways) {}
 
 QString WriteLogCore::executablePath() const {
-    return m_exePath.isEmpty() ? systemService().executablePath() : m_exePath;
+    return FExePath.isEmpty() ? systemService().executablePath() : FExePath;
 }
 
 void WriteLogCore::purgeOldDayFiles(const QString& baseName) {
@@ -98,7 +98,7 @@ void WriteLogCore::purgeOldDayFiles(const QString& baseName) {
 
 bool WriteLogCore::resolveFileName(QString& path) {
     const QString base = writelog::resolveBaseName(FFileName, executablePath());
-    if (WK_DeleteFlg && (FMakeHIBETU_Flg || m_purgeAlways)) {
+    if (WK_DeleteFlg && (FMakeHIBETU_Flg || FPurgeAlways)) {
         purgeOldDayFiles(base);
     }
     int y, m, d;
@@ -114,23 +114,23 @@ bool WriteLogCore::resolveFileName(QString& path) {
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (!QFileInfo::exists(file)) {
                 FErrorMsg = openFailed(file, f.errorString());
-                path = m_lastPath;
+                path = FLastPath;
                 return false;
             }
         } else {
-            const QString header = m_quotedHeader
+            const QString header = FQuotedHeader
                                        ? QStringLiteral("\"日付\",\"時刻\",\"処理\",\"イベント\",\"詳細\"\r\n")
                                        : QStringLiteral("日付,時刻,処理,イベント,詳細\r\n");
             const QByteArray bytes = header.toLocal8Bit();
             if (f.write(bytes) != bytes.size() || !f.flush()) {
                 FErrorMsg = writeFailed(file, f.errorString());
-                path = m_lastPath;
+                path = FLastPath;
                 return false;
             }
         }
     }
     WK_DeleteFlg = false;
-    m_lastPath = file;
+    FLastPath = file;
     path = file;
     return true;
 }
@@ -142,8 +142,8 @@ bool WriteLogCore::PutLog(const QString& P_EVENT, const QString& P_MSG) {
     }
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0) {
-            if (m_wait) {
-                m_wait();
+            if (FWait) {
+                FWait();
             } else {
                 QThread::msleep(10);
             }

@@ -45,10 +45,10 @@ public:
     bool PutLog(const QString& P_EVENT, const QString& P_MSG);
 
     // The pause between failed attempts (10 ms by default).
-    void setRetryWait(std::function<void()> wait) { m_wait = std::move(wait); }
+    void setRetryWait(std::function<void()> wait) { FWait = std::move(wait); }
     // The program file the default and relative names are based on (the running program's by
     // default).
-    void setExecutablePathForTesting(const QString& path) { m_exePath = path; }
+    void setExecutablePathForTesting(const QString& path) { FExePath = path; }
 
 protected:
     WriteLogCore(QObject* AOwner, bool quotedHeader, bool purgeAlways);
@@ -66,11 +66,11 @@ private:
     QString FErrorMsg;
     bool WK_DeleteFlg = true;
 
-    const bool m_quotedHeader;
-    const bool m_purgeAlways;
-    QString m_lastPath;
-    QString m_exePath;
-    std::function<void()> m_wait;
+    const bool FQuotedHeader;
+    const bool FPurgeAlways;
+    QString FLastPath;
+    QString FExePath;
+    std::function<void()> FWait;
 };
 
 // The log writer component: header with quoted captions; old day files are purged only when one

@@ -15,9 +15,6 @@ namespace {
 
 using E2eEdge::describe;
 
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
-constexpr int kSlideMs = 15000;
 const QRect kMonitor(0, 0, kScreenW, kScreenH);
 
 // Default settings: left edge, full-edge mode, six months of 22 x 14 cells in one column, the

@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
-constexpr int kStartMs = 60000;
+constexpr int kDragStartMs = 60000;
 constexpr int kWaitMs = 30000;
 
 const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
@@ -43,7 +41,7 @@ protected:
     void startAndWaitHidden() {
         ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
         const auto w = h.waitForWindow(
-            [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, kStartMs);
+            [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, kDragStartMs);
         ASSERT_TRUE(w) << "no visible window of class TFRM_ORVANE";
         win = w->id;
         const QRect g = h.waitForGeometry(win, hidden, kWaitMs);
@@ -245,7 +243,7 @@ TEST(EdgeMonitorTest, MonitorItemMovesTheWindowToTheOtherMonitor) {
     h.movePointer({kScreenW / 2, kScreenH / 2});
     ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
     const auto w = h.waitForWindow(
-        [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, kStartMs);
+        [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, kDragStartMs);
     ASSERT_TRUE(w);
     QRect g = h.waitForGeometry(
         w->id, [](const QRect& r) { return r.x() + r.width() == 2; }, kWaitMs);

@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
-constexpr int kStartMs = 20000;
-constexpr int kSlideMs = 15000;
-
 const QString kDisplaySection = QStringLiteral("設定#1280x1024(96)");
 
 using E2eEdge::describe;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kStartMs = 20000;
-constexpr int kSlideMs = 15000;
 const QString kFakeTimeLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 
 // Default settings: left edge, six months in one column; out, the months lie here.

@@ -17,8 +17,6 @@ namespace {
 
 using E2eEdge::describe;
 
-constexpr int kStartMs = 20000;
-constexpr int kSlideMs = 15000;
 const QString kSettings = QStringLiteral("設定");
 
 // Settings written before the first start, as a user or an earlier run leaves them: a UTF-8 file

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
-
 // One started program on a fresh display with an empty program folder.
 class EdgeWindowTest : public E2eProgramTest {
 protected:

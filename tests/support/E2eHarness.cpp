@@ -1,5 +1,7 @@
 #include "E2eHarness.h"
 
+#include "PumpUntil.h"
+
 #include "widgets/QenCommon.h"
 
 #include <QCoreApplication>
@@ -328,17 +330,7 @@ QRect E2eHarness::waitForGeometry(WindowId w, const std::function<bool(const QRe
 }
 
 bool E2eHarness::waitUntil(const std::function<bool()>& check, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (true) {
-        if (check()) {
-            return true;
-        }
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
-        QThread::msleep(kPollMs);
-    }
+    return pumpUntil(check, timeoutMs, kPollMs);
 }
 
 void E2eHarness::flush() {

@@ -33,10 +33,17 @@ inline constexpr quint32 AltL = 0xffe9;
 // Letters and printable ASCII are their own key symbols ('q' is 0x71).
 } // namespace E2eKey
 
+// The screen of a test display and the deadlines the edge window's end-to-end tests wait with:
+// generous, for a loaded machine.
+inline constexpr int kScreenW = 1280;
+inline constexpr int kScreenH = 1024;
+inline constexpr int kStartMs = 20000; // the program's window appears
+inline constexpr int kSlideMs = 15000; // a slide in or out ends
+
 class E2eHarness {
 public:
     struct DisplayOptions {
-        QSize screen{1280, 1024};
+        QSize screen{kScreenW, kScreenH};
         // Split the screen into two RandR monitors side by side, each half as wide.
         bool twoMonitors = false;
     };
@@ -85,7 +92,8 @@ public:
     QRect geometry(WindowId w);
     // Polls the geometry until check accepts it; returns the last geometry read.
     QRect waitForGeometry(WindowId w, const std::function<bool(const QRect&)>& check, int timeoutMs = 10000);
-    // Polls until check() holds.
+    // pumpUntil with the end-to-end tests' defaults: a longer deadline, and a rest between checks
+    // that ask the display server.
     static bool waitUntil(const std::function<bool()>& check, int timeoutMs = 10000);
 
     // Real input through XTest.

@@ -81,4 +81,12 @@ TEST_F(RelaunchTest, RefusesRootAndUnknownUsers) {
     EXPECT_EQ(relaunchAsUser({3999999999u, "/bin/true", {}, "M"}), -1);
 }
 
+TEST_F(RelaunchTest, AProgramThatCannotStartIsAFailureWithItsReason) {
+    QString why;
+    EXPECT_EQ(relaunchAsUser({nobody, dir.filePath("missing-program"), {}, "M"}, &why), -1);
+    EXPECT_TRUE(why.startsWith("cannot start " + dir.filePath("missing-program") + ": ")) << why.toStdString();
+    EXPECT_EQ(relaunchAsUser({3999999999u, "/bin/true", {}, "M"}, &why), -1);
+    EXPECT_EQ(why, "no user with the id 3999999999");
+}
+
 } // namespace

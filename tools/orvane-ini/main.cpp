@@ -1,6 +1,7 @@
 // orvane-ini: reads and edits Orvane's INI files (settings and memos) from a shell, through the
 // same service the program uses, so encodings, locking and atomic replace behave the same.
 // Values are raw: exactly what the service stores and returns, without the program's value layer.
+#include "platform/CommandLine.h"
 #include "platform/PrivateProfile.h"
 
 #include <QByteArray>
@@ -17,8 +18,9 @@ const char* const kUsage = "usage: orvane-ini FILE get SECTION KEY [DEFAULT]\n"
                            "       orvane-ini FILE erase SECTION\n"
                            "       orvane-ini FILE keys SECTION\n"
                            "       orvane-ini FILE sections\n"
+                           "       orvane-ini --help | --version\n"
                            "Values are printed and taken raw, in UTF-8. Exit status: 0 done, 1 usage error or a\n"
-                           "value that cannot be stored, 2 the file cannot be written.\n";
+                           "value that cannot be stored, 2 the file cannot be written or an unknown option.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -44,14 +46,22 @@ int reportWrite(bool ok, const QString& file, const QString& why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList a;
-    for (int i = 1; i < argc; ++i) {
-        a << QString::fromLocal8Bit(argv[i]);
-    }
-    if (a.size() == 1 && (a[0] == QLatin1String("-h") || a[0] == QLatin1String("--help"))) {
+    const CommandLine cl = ParseCommandLine(argc, argv);
+    switch (cl.action) {
+    case CommandLineAction::Help:
         std::fputs(kUsage, stdout);
         return 0;
+    case CommandLineAction::Version:
+        printLine(VersionLine(QStringLiteral("orvane-ini")));
+        return 0;
+    case CommandLineAction::Unknown:
+        std::fprintf(stderr, "orvane-ini: %s\n", CommandLineComplaint(cl).toLocal8Bit().constData());
+        usage();
+        return 2;
+    case CommandLineAction::Run:
+        break;
     }
+    const QStringList& a = cl.operands;
     if (a.size() < 2) {
         return usage();
     }

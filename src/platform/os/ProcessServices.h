@@ -16,10 +16,15 @@ struct RelaunchRequest {
 
 // Starts the program as the given user. POSIX: a child process takes the user's uid, primary
 // group and supplementary groups and the user's HOME, USER and LOGNAME (the display variables
-// are kept); it fails when the user does not exist or the identity cannot be taken, and the
-// child then ends without running anything. Windows: started through the desktop shell, which
-// runs it with the shell's own rights. Returns the new process id, or -1.
-qint64 relaunchAsUser(const RelaunchRequest& request);
+// are kept); it fails when the user does not exist, the identity cannot be taken or the program
+// cannot be started, and the child then ends without running anything. Windows: started through
+// the desktop shell, which runs it with the shell's own rights. Returns the new process id (0 when
+// the shell does not tell it), or -1 with the reason in *error when given.
+qint64 relaunchAsUser(const RelaunchRequest& request, QString* error = nullptr);
+
+// The full path of the running program's file, found without a QCoreApplication (before one
+// exists); argv0 is the fallback where the system cannot tell.
+QString runningProgramPath(const char* argv0);
 
 // Emits terminationRequested on the event loop for SIGTERM, SIGINT and SIGHUP (console close,
 // logoff and shutdown on Windows). Created once; lives until the process ends.
@@ -29,10 +34,17 @@ public:
     // Installs the handlers (first call) and returns the one instance.
     static TerminationSignals* install();
 
+    // False when the handlers could not be installed (the reason went to the log): the program
+    // then ends on those signals the system's way, without its own closing steps.
+    bool isActive() const { return FActive; }
+
 Q_SIGNALS:
     void terminationRequested(int signalNumber);
 
 private:
     explicit TerminationSignals(QObject* parent = nullptr);
-    void setUp();
+    // Installs the platform's handlers; false when they could not be.
+    bool setUp();
+
+    bool FActive = false;
 };

@@ -16,46 +16,46 @@ namespace {
 
 class Win32HotKeyService final : public HotKeyService, public QAbstractNativeEventFilter {
 public:
-    Win32HotKeyService() : m_context(std::make_unique<QObject>()) {
-        m_hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                 nullptr);
-        if (m_hwnd) {
+    Win32HotKeyService() : FContext(std::make_unique<QObject>()) {
+        FHwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
+        if (FHwnd) {
             QCoreApplication::instance()->installNativeEventFilter(this);
         }
     }
     ~Win32HotKeyService() override {
-        if (!m_hwnd) {
+        if (!FHwnd) {
             return;
         }
         if (QCoreApplication* app = QCoreApplication::instance()) {
             app->removeNativeEventFilter(this);
         }
-        for (int id : m_ids) {
-            UnregisterHotKey(m_hwnd, id);
+        for (int id : FIds) {
+            UnregisterHotKey(FHwnd, id);
         }
-        DestroyWindow(m_hwnd);
+        DestroyWindow(FHwnd);
     }
 
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override {
-        if (!m_hwnd || virtualKey == 0) {
+        if (!FHwnd || virtualKey == 0) {
             return false;
         }
         // MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4 are the values of HotKeyModifier.
         const UINT mods = modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT);
-        if (!RegisterHotKey(m_hwnd, id, mods, virtualKey)) {
+        if (!RegisterHotKey(FHwnd, id, mods, virtualKey)) {
             return false;
         }
-        m_ids.insert(id);
+        FIds.insert(id);
         return true;
     }
     bool unregisterHotKey(int id) override {
-        if (!m_hwnd || !UnregisterHotKey(m_hwnd, id)) {
+        if (!FHwnd || !UnregisterHotKey(FHwnd, id)) {
             return false;
         }
-        m_ids.erase(id);
+        FIds.erase(id);
         return true;
     }
-    void setHandler(Handler handler) override { m_handler = std::move(handler); }
+    void setHandler(Handler handler) override { FHandler = std::move(handler); }
     void setForegroundWindow(QWindow* window) override {
         if (window) {
             SetForegroundWindow(reinterpret_cast<HWND>(window->winId()));
@@ -67,15 +67,15 @@ public:
             return false;
         }
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->hwnd != m_hwnd || msg->message != WM_HOTKEY) {
+        if (msg->hwnd != FHwnd || msg->message != WM_HOTKEY) {
             return false;
         }
         const int id = int(msg->wParam);
         QMetaObject::invokeMethod(
-            m_context.get(),
+            FContext.get(),
             [this, id] {
-                if (m_handler) {
-                    m_handler(id);
+                if (FHandler) {
+                    FHandler(id);
                 }
             },
             Qt::QueuedConnection);
@@ -86,10 +86,10 @@ public:
     }
 
 private:
-    HWND m_hwnd = nullptr;
-    std::set<int> m_ids;
-    Handler m_handler;
-    std::unique_ptr<QObject> m_context;
+    HWND FHwnd = nullptr;
+    std::set<int> FIds;
+    Handler FHandler;
+    std::unique_ptr<QObject> FContext;
 };
 
 } // namespace

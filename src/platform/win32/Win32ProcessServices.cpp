@@ -1,14 +1,14 @@
 // Process services on Windows (compiled on Windows only).
 #include "platform/os/ProcessServices.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <shellapi.h>
 #include <windows.h>
 
-qint64 relaunchAsUser(const RelaunchRequest& request) {
+qint64 relaunchAsUser(const RelaunchRequest& request, QString* error) {
     // The desktop shell starts the program with its own (normally unelevated) rights. The
     // marker cannot travel through the shell; the elevated process ends anyway.
     const std::wstring file = L"explorer";
@@ -20,7 +20,23 @@ qint64 relaunchAsUser(const RelaunchRequest& request) {
     info.lpFile = file.c_str();
     info.lpParameters = params.c_str();
     info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExW(&info) ? 0 : -1;
+    if (ShellExecuteExW(&info)) {
+        return 0;
+    }
+    if (error) {
+        *error = QStringLiteral("the desktop shell did not start the program (error %1)").arg(GetLastError());
+    }
+    return -1;
+}
+
+QString runningProgramPath(const char* argv0) {
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (n > 0 && n < path.size()) {
+        path.resize(n);
+        return QDir::fromNativeSeparators(QString::fromStdWString(path));
+    }
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
 }
 
 namespace {
@@ -36,18 +52,11 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
-
-TerminationSignals* TerminationSignals::install() {
-    static TerminationSignals* instance = [] {
-        auto* t = new TerminationSignals(QCoreApplication::instance());
-        t->setUp();
-        return t;
-    }();
-    return instance;
-}
-
-void TerminationSignals::setUp() {
+bool TerminationSignals::setUp() {
     g_instance = this;
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    if (!SetConsoleCtrlHandler(onConsoleEvent, TRUE)) {
+        qWarning("termination signals: no console handler (error %lu)", GetLastError());
+        return false;
+    }
+    return true;
 }

@@ -1,7 +1,8 @@
 // Process services on POSIX systems.
 #include "platform/os/ProcessServices.h"
 
-#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 
@@ -10,9 +11,11 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -81,26 +84,73 @@ bool prepare(const RelaunchRequest& r, ExecPlan& plan) {
 
 } // namespace
 
-qint64 relaunchAsUser(const RelaunchRequest& request) {
+qint64 relaunchAsUser(const RelaunchRequest& request, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return qint64(-1);
+    };
     ExecPlan plan;
-    if (request.uid == 0 || !prepare(request, plan)) {
-        return -1;
+    if (request.uid == 0) {
+        return fail(QStringLiteral("the user to run as is root"));
+    }
+    if (!prepare(request, plan)) {
+        return fail(QStringLiteral("no user with the id %1").arg(request.uid));
+    }
+    // The child reports a failure before or at execve through this pipe; a successful execve
+    // closes it (close-on-exec), so end of file means the program runs.
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
     const pid_t pid = fork();
     if (pid < 0) {
-        return -1;
+        const int e = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
     if (pid == 0) {
+        ::close(report[0]);
         // Groups first, then the group, then the user: once the uid is dropped nothing else can
         // be changed. Any failure ends the child before it runs the program as root.
-        if (setgroups(plan.groups.size(), plan.groups.data()) != 0 || setgid(plan.gid) != 0 || setuid(plan.uid) != 0 ||
-            getuid() != plan.uid || geteuid() != plan.uid || setuid(0) == 0) {
-            _exit(127);
+        int step = 0; // 0 identity, 1 start
+        if (setgroups(plan.groups.size(), plan.groups.data()) == 0 && setgid(plan.gid) == 0 && setuid(plan.uid) == 0 &&
+            getuid() == plan.uid && geteuid() == plan.uid && setuid(0) != 0) {
+            step = 1;
+            execve(plan.argv[0], plan.argv.data(), plan.envp.data());
         }
-        execve(plan.argv[0], plan.argv.data(), plan.envp.data());
+        const int failure[2] = {step, errno};
+        [[maybe_unused]] const ssize_t n = ::write(report[1], failure, sizeof failure);
         _exit(127);
     }
-    return pid;
+    ::close(report[1]);
+    int failure[2] = {0, 0};
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], failure, sizeof failure);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == 0) {
+        return pid;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (got != ssize_t(sizeof failure)) {
+        return fail(QStringLiteral("the new process ended before it started the program"));
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure[1]));
+    return fail(failure[0] == 0 ? QStringLiteral("cannot take the identity of user %1: %2").arg(request.uid).arg(reason)
+                                : QStringLiteral("cannot start %1: %2").arg(request.program, reason));
+}
+
+QString runningProgramPath(const char* argv0) {
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!self.isEmpty()) {
+        return self;
+    }
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,26 +164,28 @@ void onSignal(int signo) {
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
     errno = saved;
 }
+
+void closeSignalPipe() {
+    ::close(g_signalPipe[0]);
+    ::close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+}
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
-
-TerminationSignals* TerminationSignals::install() {
-    static TerminationSignals* instance = [] {
-        auto* t = new TerminationSignals(QCoreApplication::instance());
-        t->setUp();
-        return t;
-    }();
-    return instance;
-}
-
-void TerminationSignals::setUp() {
+bool TerminationSignals::setUp() {
     // The handler only writes the signal number into a socket; the event loop reads it and
     // emits the signal, where closing windows and writing files is safe.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
-        return;
+        qWarning("termination signals: no socket pair: %s", std::strerror(errno));
+        return false;
     }
-    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+    // A blocking write end could stop the handler, and with it the program, on a full socket.
+    const int flags = ::fcntl(g_signalPipe[1], F_GETFL);
+    if (flags < 0 || ::fcntl(g_signalPipe[1], F_SETFL, flags | O_NONBLOCK) != 0) {
+        qWarning("termination signals: cannot make the socket non-blocking: %s", std::strerror(errno));
+        closeSignalPipe();
+        return false;
+    }
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         unsigned char b = 0;
@@ -145,7 +197,12 @@ void TerminationSignals::setUp() {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
+    bool all = true;
     for (int s : {SIGTERM, SIGINT, SIGHUP}) {
-        ::sigaction(s, &sa, nullptr);
+        if (::sigaction(s, &sa, nullptr) != 0) {
+            qWarning("termination signals: cannot handle signal %d: %s", s, std::strerror(errno));
+            all = false;
+        }
     }
+    return all;
 }

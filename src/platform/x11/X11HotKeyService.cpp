@@ -38,32 +38,32 @@ std::unique_ptr<HotKeyService> createHotKeyService() {
     return std::make_unique<X11HotKeyService>();
 }
 
-X11HotKeyService::X11HotKeyService() : m_context(std::make_unique<QObject>()) {
+X11HotKeyService::X11HotKeyService() : FContext(std::make_unique<QObject>()) {
     auto* app = qGuiApp;
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) {
         return; // not on X11: every registration fails
     }
-    m_conn = x11->connection();
+    FConn = x11->connection();
     if (QPlatformNativeInterface* ni = QGuiApplication::platformNativeInterface()) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            m_root = xcb_window_t(quintptr(ni->nativeResourceForScreen("rootwindow", screen)));
+            FRoot = xcb_window_t(quintptr(ni->nativeResourceForScreen("rootwindow", screen)));
         }
     }
-    if (m_root == 0) {
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_conn));
+    if (FRoot == 0) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FConn));
         if (it.rem) {
-            m_root = it.data->root;
+            FRoot = it.data->root;
         }
     }
-    if (m_root == 0) {
-        m_conn = nullptr;
+    if (FRoot == 0) {
+        FConn = nullptr;
         return;
     }
-    xcb_query_extension_cookie_t xkbCookie = xcb_query_extension(m_conn, 9, "XKEYBOARD");
-    if (xcb_query_extension_reply_t* r = xcb_query_extension_reply(m_conn, xkbCookie, nullptr)) {
+    xcb_query_extension_cookie_t xkbCookie = xcb_query_extension(FConn, 9, "XKEYBOARD");
+    if (xcb_query_extension_reply_t* r = xcb_query_extension_reply(FConn, xkbCookie, nullptr)) {
         if (r->present) {
-            m_xkbFirstEvent = r->first_event;
+            FXkbFirstEvent = r->first_event;
         }
         free(r);
     }
@@ -72,24 +72,24 @@ X11HotKeyService::X11HotKeyService() : m_context(std::make_unique<QObject>()) {
 }
 
 X11HotKeyService::~X11HotKeyService() {
-    if (!m_conn) {
+    if (!FConn) {
         return;
     }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeNativeEventFilter(this);
-        for (auto& [id, reg] : m_regs) {
+        for (auto& [id, reg] : FRegs) {
             ungrab(reg);
             heldInProcess().erase({reg.keysym, reg.modifiers});
         }
-        xcb_flush(m_conn);
+        xcb_flush(FConn);
     }
     freeKeyboard();
 }
 
 void X11HotKeyService::freeKeyboard() {
-    if (m_symbols) {
-        xcb_key_symbols_free(m_symbols);
-        m_symbols = nullptr;
+    if (FSymbols) {
+        xcb_key_symbols_free(FSymbols);
+        FSymbols = nullptr;
     }
 }
 
@@ -97,13 +97,13 @@ void X11HotKeyService::freeKeyboard() {
 // between keyboard maps.
 void X11HotKeyService::readKeyboard() {
     freeKeyboard();
-    m_symbols = xcb_key_symbols_alloc(m_conn);
-    m_altMask = 0;
-    m_numLockMask = 0;
-    m_scrollLockMask = 0;
+    FSymbols = xcb_key_symbols_alloc(FConn);
+    FAltMask = 0;
+    FNumLockMask = 0;
+    FScrollLockMask = 0;
     xcb_get_modifier_mapping_reply_t* map =
-        xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr);
-    if (map && m_symbols) {
+        xcb_get_modifier_mapping_reply(FConn, xcb_get_modifier_mapping(FConn), nullptr);
+    if (map && FSymbols) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
         const int perModifier = map->keycodes_per_modifier;
         for (int mod = 0; mod < 8; ++mod) {
@@ -113,31 +113,31 @@ void X11HotKeyService::readKeyboard() {
                     continue;
                 }
                 for (int col = 0; col < 4; ++col) {
-                    const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_symbols, kc, col);
+                    const xcb_keysym_t sym = xcb_key_symbols_get_keysym(FSymbols, kc, col);
                     if (sym == kNumLockSym) {
-                        m_numLockMask |= uint16_t(1u << mod);
+                        FNumLockMask |= uint16_t(1u << mod);
                     } else if (sym == kScrollLockSym) {
-                        m_scrollLockMask |= uint16_t(1u << mod);
-                    } else if ((sym == kAltLSym || sym == kAltRSym) && mod >= 3 && m_altMask == 0) {
-                        m_altMask = uint16_t(1u << mod);
+                        FScrollLockMask |= uint16_t(1u << mod);
+                    } else if ((sym == kAltLSym || sym == kAltRSym) && mod >= 3 && FAltMask == 0) {
+                        FAltMask = uint16_t(1u << mod);
                     }
                 }
             }
         }
     }
     free(map);
-    if (m_altMask == 0) {
-        m_altMask = XCB_MOD_MASK_1;
+    if (FAltMask == 0) {
+        FAltMask = XCB_MOD_MASK_1;
     }
 }
 
 std::vector<uint16_t> X11HotKeyService::lockVariants() const {
     std::vector<uint16_t> locks{XCB_MOD_MASK_LOCK};
-    if (m_numLockMask) {
-        locks.push_back(m_numLockMask);
+    if (FNumLockMask) {
+        locks.push_back(FNumLockMask);
     }
-    if (m_scrollLockMask && m_scrollLockMask != m_numLockMask) {
-        locks.push_back(m_scrollLockMask);
+    if (FScrollLockMask && FScrollLockMask != FNumLockMask) {
+        locks.push_back(FScrollLockMask);
     }
     std::vector<uint16_t> variants;
     for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
@@ -155,7 +155,7 @@ std::vector<uint16_t> X11HotKeyService::lockVariants() const {
 uint16_t X11HotKeyService::xModifiersFor(unsigned modifiers) const {
     uint16_t m = 0;
     if (modifiers & HotKeyAlt) {
-        m |= m_altMask;
+        m |= FAltMask;
     }
     if (modifiers & HotKeyControl) {
         m |= XCB_MOD_MASK_CONTROL;
@@ -168,10 +168,10 @@ uint16_t X11HotKeyService::xModifiersFor(unsigned modifiers) const {
 
 std::vector<xcb_keycode_t> X11HotKeyService::keycodesFor(uint32_t keysym) const {
     std::vector<xcb_keycode_t> out;
-    if (!m_symbols) {
+    if (!FSymbols) {
         return out;
     }
-    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
+    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(FSymbols, keysym)) {
         for (xcb_keycode_t* p = codes; *p != XCB_NO_SYMBOL; ++p) {
             if (std::find(out.begin(), out.end(), *p) == out.end()) {
                 out.push_back(*p);
@@ -200,14 +200,13 @@ bool X11HotKeyService::grab(Registration& reg) {
         for (uint16_t lock : lockVariants()) {
             const uint16_t mods = reg.xmods | lock;
             pending.push_back(
-                {kc, mods,
-                 xcb_grab_key_checked(m_conn, 0, m_root, mods, kc, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+                {kc, mods, xcb_grab_key_checked(FConn, 0, FRoot, mods, kc, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
         }
     }
     bool ok = true;
     std::vector<const Pending*> succeeded;
     for (const Pending& p : pending) {
-        if (xcb_generic_error_t* err = xcb_request_check(m_conn, p.cookie)) {
+        if (xcb_generic_error_t* err = xcb_request_check(FConn, p.cookie)) {
             // BadAccess: another client holds this combination; any other error refuses it too.
             ok = false;
             free(err);
@@ -217,9 +216,9 @@ bool X11HotKeyService::grab(Registration& reg) {
     }
     if (!ok) {
         for (const Pending* p : succeeded) {
-            xcb_ungrab_key(m_conn, p->kc, m_root, p->mods);
+            xcb_ungrab_key(FConn, p->kc, FRoot, p->mods);
         }
-        xcb_flush(m_conn);
+        xcb_flush(FConn);
     }
     reg.grabbed = ok;
     return ok;
@@ -231,14 +230,14 @@ void X11HotKeyService::ungrab(Registration& reg) {
     }
     for (xcb_keycode_t kc : reg.keycodes) {
         for (uint16_t lock : lockVariants()) {
-            xcb_ungrab_key(m_conn, kc, m_root, reg.xmods | lock);
+            xcb_ungrab_key(FConn, kc, FRoot, reg.xmods | lock);
         }
     }
     reg.grabbed = false;
 }
 
 bool X11HotKeyService::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
-    if (!m_conn || m_regs.count(id)) {
+    if (!FConn || FRegs.count(id)) {
         return false;
     }
     const uint32_t keysym = keysymForVirtualKey(virtualKey);
@@ -253,19 +252,19 @@ bool X11HotKeyService::registerHotKey(int id, unsigned modifiers, unsigned virtu
         return false;
     }
     heldInProcess().insert({keysym, modifiers});
-    m_regs.emplace(id, std::move(reg));
+    FRegs.emplace(id, std::move(reg));
     return true;
 }
 
 bool X11HotKeyService::unregisterHotKey(int id) {
-    auto it = m_regs.find(id);
-    if (!m_conn || it == m_regs.end()) {
+    auto it = FRegs.find(id);
+    if (!FConn || it == FRegs.end()) {
         return false;
     }
     ungrab(it->second);
-    xcb_flush(m_conn);
+    xcb_flush(FConn);
     heldInProcess().erase({it->second.keysym, it->second.modifiers});
-    m_regs.erase(it);
+    FRegs.erase(it);
     return true;
 }
 
@@ -280,20 +279,20 @@ void X11HotKeyService::setForegroundWindow(QWindow* window) {
 // The keyboard map changed: keycodes and modifier bits may have moved, so every registration is
 // released and grabbed again (a key that can no longer be grabbed stays registered but silent).
 void X11HotKeyService::keyboardChanged() {
-    m_regrabPending = false;
-    for (auto& [id, reg] : m_regs) {
+    FRegrabPending = false;
+    for (auto& [id, reg] : FRegs) {
         ungrab(reg);
     }
     readKeyboard();
-    for (auto& [id, reg] : m_regs) {
+    for (auto& [id, reg] : FRegs) {
         grab(reg);
     }
-    xcb_flush(m_conn);
+    xcb_flush(FConn);
 }
 
 int X11HotKeyService::matchPress(xcb_keycode_t keycode, uint16_t state) const {
-    const uint16_t clean = state & 0xff & ~(XCB_MOD_MASK_LOCK | m_numLockMask | m_scrollLockMask);
-    for (const auto& [id, reg] : m_regs) {
+    const uint16_t clean = state & 0xff & ~(XCB_MOD_MASK_LOCK | FNumLockMask | FScrollLockMask);
+    for (const auto& [id, reg] : FRegs) {
         if (reg.grabbed && reg.xmods == clean &&
             std::find(reg.keycodes.begin(), reg.keycodes.end(), keycode) != reg.keycodes.end()) {
             return id;
@@ -303,7 +302,7 @@ int X11HotKeyService::matchPress(xcb_keycode_t keycode, uint16_t state) const {
 }
 
 bool X11HotKeyService::isOurKeycode(xcb_keycode_t keycode) const {
-    for (const auto& [id, reg] : m_regs) {
+    for (const auto& [id, reg] : FRegs) {
         if (std::find(reg.keycodes.begin(), reg.keycodes.end(), keycode) != reg.keycodes.end()) {
             return true;
         }
@@ -312,23 +311,23 @@ bool X11HotKeyService::isOurKeycode(xcb_keycode_t keycode) const {
 }
 
 bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!m_conn || eventType != "xcb_generic_event_t") {
+    if (!FConn || eventType != "xcb_generic_event_t") {
         return false;
     }
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = ev->response_type & 0x7f;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(ev);
-        if (key->event != m_root || !isOurKeycode(key->detail)) {
+        if (key->event != FRoot || !isOurKeycode(key->detail)) {
             return false;
         }
         if (type == XCB_KEY_RELEASE) {
-            m_lastRelease[key->detail] = key->time;
+            FLastRelease[key->detail] = key->time;
             return true;
         }
         // Auto-repeat comes as release + press with one timestamp: a held key counts once.
-        auto last = m_lastRelease.find(key->detail);
-        if (last != m_lastRelease.end() && last->second == key->time) {
+        auto last = FLastRelease.find(key->detail);
+        if (last != FLastRelease.end() && last->second == key->time) {
             return true;
         }
         const int id = matchPress(key->detail, key->state);
@@ -338,10 +337,10 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
         // Deliver from the event loop, not from inside Qt's event dispatch: handlers may open
         // windows or dialogs.
         QMetaObject::invokeMethod(
-            m_context.get(),
+            FContext.get(),
             [this, id] {
-                if (m_regs.count(id) && m_handler) {
-                    m_handler(id);
+                if (FRegs.count(id) && FHandler) {
+                    FHandler(id);
                 }
             },
             Qt::QueuedConnection);
@@ -349,13 +348,13 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
     }
     const bool coreMapping =
         type == XCB_MAPPING_NOTIFY && reinterpret_cast<xcb_mapping_notify_event_t*>(ev)->request != XCB_MAPPING_POINTER;
-    const bool xkbMapping = m_xkbFirstEvent != 0 && type == m_xkbFirstEvent &&
+    const bool xkbMapping = FXkbFirstEvent != 0 && type == FXkbFirstEvent &&
                             (reinterpret_cast<uint8_t*>(ev)[1] == kXkbNewKeyboardNotify ||
                              reinterpret_cast<uint8_t*>(ev)[1] == kXkbMapNotify);
-    if ((coreMapping || xkbMapping) && !m_regs.empty() && !m_regrabPending) {
-        m_regrabPending = true;
+    if ((coreMapping || xkbMapping) && !FRegs.empty() && !FRegrabPending) {
+        FRegrabPending = true;
         QMetaObject::invokeMethod(
-            m_context.get(), [this] { keyboardChanged(); }, Qt::QueuedConnection);
+            FContext.get(), [this] { keyboardChanged(); }, Qt::QueuedConnection);
     }
     return false; // Qt needs the mapping events as well
 }

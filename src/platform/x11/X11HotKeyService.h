@@ -23,13 +23,13 @@ public:
 
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     bool unregisterHotKey(int id) override;
-    void setHandler(Handler handler) override { m_handler = std::move(handler); }
+    void setHandler(Handler handler) override { FHandler = std::move(handler); }
     void setForegroundWindow(QWindow* window) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     // True when this service talks to an X server (false on other Qt platforms).
-    bool isConnected() const { return m_conn != nullptr; }
+    bool isConnected() const { return FConn != nullptr; }
 
 private:
     struct Registration {
@@ -51,17 +51,17 @@ private:
     int matchPress(xcb_keycode_t keycode, uint16_t state) const;
     bool isOurKeycode(xcb_keycode_t keycode) const;
 
-    xcb_connection_t* m_conn = nullptr;
-    xcb_window_t m_root = 0;
-    _XCBKeySymbols* m_symbols = nullptr;
-    uint16_t m_altMask = 0;
-    uint16_t m_numLockMask = 0;
-    uint16_t m_scrollLockMask = 0;
-    uint8_t m_xkbFirstEvent = 0;
-    bool m_regrabPending = false;
-    std::map<int, Registration> m_regs;
-    std::map<xcb_keycode_t, xcb_timestamp_t> m_lastRelease;
-    Handler m_handler;
+    xcb_connection_t* FConn = nullptr;
+    xcb_window_t FRoot = 0;
+    _XCBKeySymbols* FSymbols = nullptr;
+    uint16_t FAltMask = 0;
+    uint16_t FNumLockMask = 0;
+    uint16_t FScrollLockMask = 0;
+    uint8_t FXkbFirstEvent = 0;
+    bool FRegrabPending = false;
+    std::map<int, Registration> FRegs;
+    std::map<xcb_keycode_t, xcb_timestamp_t> FLastRelease;
+    Handler FHandler;
     // Receiver of the queued deliveries; destroyed with the service, which cancels them.
-    std::unique_ptr<QObject> m_context;
+    std::unique_ptr<QObject> FContext;
 };

@@ -68,10 +68,10 @@ QString classFromReply(xcb_get_property_reply_t* r) {
 
 X11WindowService::X11WindowService() {
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        m_conn = x11->connection();
-        m_ownsConnection = false;
-        if (m_conn) {
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        FConn = x11->connection();
+        FOwnsConnection = false;
+        if (FConn) {
+            FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConn)).data->root;
             return;
         }
     }
@@ -84,41 +84,41 @@ X11WindowService::X11WindowService(const QByteArray& displayName) {
 
 void X11WindowService::connectTo(const char* displayName) {
     int screenNumber = 0;
-    m_conn = xcb_connect(displayName, &screenNumber);
-    m_ownsConnection = true;
-    if (xcb_connection_has_error(m_conn)) {
+    FConn = xcb_connect(displayName, &screenNumber);
+    FOwnsConnection = true;
+    if (xcb_connection_has_error(FConn)) {
         return;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_conn));
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FConn));
     for (int i = 0; i < screenNumber && it.rem; ++i) {
         xcb_screen_next(&it);
     }
     if (it.rem) {
-        m_root = it.data->root;
+        FRoot = it.data->root;
     }
 }
 
 X11WindowService::~X11WindowService() {
-    if (m_ownsConnection && m_conn) {
-        xcb_disconnect(m_conn);
+    if (FOwnsConnection && FConn) {
+        xcb_disconnect(FConn);
     }
 }
 
 bool X11WindowService::isConnected() const {
-    return m_conn && !xcb_connection_has_error(m_conn) && m_root != 0;
+    return FConn && !xcb_connection_has_error(FConn) && FRoot != 0;
 }
 
 quint32 X11WindowService::atom(const char* name) {
     const QByteArray key(name);
-    auto found = m_atoms.constFind(key);
-    if (found != m_atoms.constEnd()) {
+    auto found = FAtoms.constFind(key);
+    if (found != FAtoms.constEnd()) {
         return *found;
     }
     ReplyPtr<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, std::strlen(name), name), nullptr));
+        xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 0, std::strlen(name), name), nullptr));
     const quint32 a = r ? r->atom : quint32(XCB_ATOM_NONE);
     if (a != XCB_ATOM_NONE) {
-        m_atoms.insert(key, a);
+        FAtoms.insert(key, a);
     }
     return a;
 }
@@ -129,7 +129,7 @@ QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
         return result;
     }
     ReplyPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, xcb_window_t(m_root)), nullptr));
+        xcb_query_tree_reply(FConn, xcb_query_tree(FConn, xcb_window_t(FRoot)), nullptr));
     if (!tree) {
         return result;
     }
@@ -160,11 +160,11 @@ QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
         std::vector<xcb_get_property_cookie_t> classCookies;
         classCookies.reserve(level.size());
         for (const auto& c : level) {
-            classCookies.push_back(xcb_get_property(m_conn, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
+            classCookies.push_back(xcb_get_property(FConn, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
         }
         std::vector<Candidate> withoutClass;
         for (size_t i = 0; i < level.size(); ++i) {
-            ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(m_conn, classCookies[i], nullptr));
+            ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(FConn, classCookies[i], nullptr));
             if (done[level[i].order]) {
                 continue;
             }
@@ -178,11 +178,11 @@ QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
         std::vector<xcb_query_tree_cookie_t> treeCookies;
         treeCookies.reserve(withoutClass.size());
         for (const auto& c : withoutClass) {
-            treeCookies.push_back(xcb_query_tree(m_conn, c.window));
+            treeCookies.push_back(xcb_query_tree(FConn, c.window));
         }
         std::vector<Candidate> next;
         for (size_t i = 0; i < withoutClass.size(); ++i) {
-            ReplyPtr<xcb_query_tree_reply_t> sub(xcb_query_tree_reply(m_conn, treeCookies[i], nullptr));
+            ReplyPtr<xcb_query_tree_reply_t> sub(xcb_query_tree_reply(FConn, treeCookies[i], nullptr));
             if (!sub) {
                 continue;
             }
@@ -202,16 +202,16 @@ QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
     std::vector<xcb_get_property_cookie_t> netCookies, nameCookies;
     std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
     for (const auto& c : clients) {
-        netCookies.push_back(xcb_get_property(m_conn, 0, c.window, netName, utf8, 0, 32767));
+        netCookies.push_back(xcb_get_property(FConn, 0, c.window, netName, utf8, 0, 32767));
         nameCookies.push_back(
-            xcb_get_property(m_conn, 0, c.window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 32767));
-        attrCookies.push_back(xcb_get_window_attributes(m_conn, c.window));
+            xcb_get_property(FConn, 0, c.window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 32767));
+        attrCookies.push_back(xcb_get_window_attributes(FConn, c.window));
     }
     for (size_t i = 0; i < clients.size(); ++i) {
-        ReplyPtr<xcb_get_property_reply_t> net(xcb_get_property_reply(m_conn, netCookies[i], nullptr));
-        ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(m_conn, nameCookies[i], nullptr));
+        ReplyPtr<xcb_get_property_reply_t> net(xcb_get_property_reply(FConn, netCookies[i], nullptr));
+        ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(FConn, nameCookies[i], nullptr));
         ReplyPtr<xcb_get_window_attributes_reply_t> attr(
-            xcb_get_window_attributes_reply(m_conn, attrCookies[i], nullptr));
+            xcb_get_window_attributes_reply(FConn, attrCookies[i], nullptr));
         if (!attr) {
             continue; // vanished while we looked
         }
@@ -244,7 +244,7 @@ QList<ChildWindowInfo> X11WindowService::childWindows(WindowId w) {
             result.push_back({current, windowClass(current)});
         }
         first = false;
-        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, current), nullptr));
+        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(FConn, xcb_query_tree(FConn, current), nullptr));
         if (!tree) {
             continue;
         }
@@ -270,7 +270,7 @@ QString X11WindowService::windowClass(WindowId w) {
         return {};
     }
     ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+        FConn, xcb_get_property(FConn, 0, xcb_window_t(w), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
     return r ? classFromReply(r.p) : QString();
 }
 
@@ -280,12 +280,12 @@ QString X11WindowService::windowTitle(WindowId w) {
     }
     const xcb_atom_t utf8 = atom("UTF8_STRING");
     ReplyPtr<xcb_get_property_reply_t> net(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), atom("_NET_WM_NAME"), utf8, 0, 32767), nullptr));
+        FConn, xcb_get_property(FConn, 0, xcb_window_t(w), atom("_NET_WM_NAME"), utf8, 0, 32767), nullptr));
     if (net && net->type == utf8) {
         return decodeText(net.p, utf8);
     }
     ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 32767),
+        FConn, xcb_get_property(FConn, 0, xcb_window_t(w), XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 32767),
         nullptr));
     return name ? decodeText(name.p, utf8) : QString();
 }
@@ -296,14 +296,14 @@ bool X11WindowService::hasWindowManager() {
     }
     const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
     ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(m_root), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        FConn, xcb_get_property(FConn, 0, xcb_window_t(FRoot), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!r || r->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(r.p) < 4) {
         return false;
     }
     const xcb_window_t wm = *static_cast<xcb_window_t*>(xcb_get_property_value(r.p));
     // A stale property left by a window manager that has ended names a window that is gone.
     ReplyPtr<xcb_get_property_reply_t> again(
-        xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, wm, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        xcb_get_property_reply(FConn, xcb_get_property(FConn, 0, wm, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return again && again->type == XCB_ATOM_WINDOW;
 }
 
@@ -313,16 +313,15 @@ WindowId X11WindowService::activeWindow() {
     }
     if (hasWindowManager()) {
         ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            m_conn,
-            xcb_get_property(m_conn, 0, xcb_window_t(m_root), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            FConn, xcb_get_property(FConn, 0, xcb_window_t(FRoot), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
             nullptr));
         if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.p) >= 4) {
             return *static_cast<xcb_window_t*>(xcb_get_property_value(r.p));
         }
         return 0;
     }
-    ReplyPtr<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-    if (!f || f->focus == XCB_NONE || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT || f->focus == m_root) {
+    ReplyPtr<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(FConn, xcb_get_input_focus(FConn), nullptr));
+    if (!f || f->focus == XCB_NONE || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT || f->focus == FRoot) {
         return 0;
     }
     return f->focus;
@@ -342,17 +341,17 @@ bool X11WindowService::activateWindow(WindowId w) {
         ev.data.data32[0] = 2; // source: a pager, which window managers obey without focus-stealing checks
         ev.data.data32[1] = XCB_CURRENT_TIME;
         ev.data.data32[2] = 0;
-        xcb_send_event(m_conn, 0, xcb_window_t(m_root),
+        xcb_send_event(FConn, 0, xcb_window_t(FRoot),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&ev));
-        xcb_flush(m_conn);
+        xcb_flush(FConn);
         return true;
     }
     // Nobody manages focus: raise it and give it the input focus ourselves.
     const quint32 above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(m_conn, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_configure_window(FConn, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_generic_error_t* err = xcb_request_check(
-        m_conn, xcb_set_input_focus_checked(m_conn, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(w), XCB_CURRENT_TIME));
+        FConn, xcb_set_input_focus_checked(FConn, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(w), XCB_CURRENT_TIME));
     if (err) {
         std::free(err); // BadMatch when the window is not viewable
         return false;
@@ -368,9 +367,9 @@ void X11WindowService::setWindowClass(WindowId w, const QString& instanceName, c
     v.append('\0');
     v.append(className.toLatin1());
     v.append('\0');
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, v.size(),
+    xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, v.size(),
                         v.constData());
-    xcb_flush(m_conn);
+    xcb_flush(FConn);
 }
 
 void X11WindowService::setDockType(WindowId w) {
@@ -378,9 +377,9 @@ void X11WindowService::setDockType(WindowId w) {
         return;
     }
     const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+    xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
                         1, &dock);
-    xcb_flush(m_conn);
+    xcb_flush(FConn);
 }
 
 void X11WindowService::setSkipTaskbar(WindowId w) {
@@ -392,7 +391,7 @@ void X11WindowService::setSkipTaskbar(WindowId w) {
     // Keep the states Qt has written (for example ABOVE) and add ours.
     std::vector<xcb_atom_t> atoms;
     ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, xcb_window_t(w), state, XCB_ATOM_ATOM, 0, 64), nullptr));
+        FConn, xcb_get_property(FConn, 0, xcb_window_t(w), state, XCB_ATOM_ATOM, 0, 64), nullptr));
     if (r && r->type == XCB_ATOM_ATOM) {
         const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.p));
         atoms.assign(a, a + xcb_get_property_value_length(r.p) / 4);
@@ -402,9 +401,9 @@ void X11WindowService::setSkipTaskbar(WindowId w) {
             atoms.push_back(a);
         }
     }
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), state, XCB_ATOM_ATOM, 32, atoms.size(),
+    xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), state, XCB_ATOM_ATOM, 32, atoms.size(),
                         atoms.data());
-    xcb_flush(m_conn);
+    xcb_flush(FConn);
 }
 
 void X11WindowService::raiseWindow(WindowId w) {
@@ -412,8 +411,8 @@ void X11WindowService::raiseWindow(WindowId w) {
         return;
     }
     const quint32 above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(m_conn, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_flush(m_conn);
+    xcb_configure_window(FConn, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(FConn);
 }
 
 void X11WindowService::stackBelow(WindowId w, WindowId sibling) {
@@ -423,8 +422,8 @@ void X11WindowService::stackBelow(WindowId w, WindowId sibling) {
     // Siblings must share a parent; with a reparenting window manager the request can fail,
     // which leaves the stacking as the manager keeps it.
     const quint32 values[] = {quint32(sibling), XCB_STACK_MODE_BELOW};
-    xcb_configure_window(m_conn, xcb_window_t(w), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    xcb_flush(m_conn);
+    xcb_configure_window(FConn, xcb_window_t(w), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(FConn);
 }
 
 bool X11WindowService::setIdlePriority() {

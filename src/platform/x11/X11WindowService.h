@@ -20,8 +20,8 @@ public:
 
     // False when no display could be reached; every query then finds nothing.
     bool isConnected() const;
-    xcb_connection_t* connection() const { return m_conn; }
-    WindowId rootWindow() const { return m_root; }
+    xcb_connection_t* connection() const { return FConn; }
+    WindowId rootWindow() const { return FRoot; }
 
     QList<TopLevelWindowInfo> topLevelWindows() override;
     QList<ChildWindowInfo> childWindows(WindowId w) override;
@@ -45,8 +45,8 @@ private:
     void connectTo(const char* displayName);
     quint32 atom(const char* name);
 
-    xcb_connection_t* m_conn = nullptr;
-    bool m_ownsConnection = false;
-    WindowId m_root = 0;
-    QHash<QByteArray, quint32> m_atoms;
+    xcb_connection_t* FConn = nullptr;
+    bool FOwnsConnection = false;
+    WindowId FRoot = 0;
+    QHash<QByteArray, quint32> FAtoms;
 };
