@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Edge.h"
 #include "platform/Font.h"
+#include "platform/Version.h"
 #include "platform/os/WindowService.h"
 #include "storage/CalendarLook.h"
 #include "storage/LayeredSettings.h"
@@ -36,7 +37,7 @@ class TQenHighDPI;
 class TQenLabel;
 
 // The version shown in the menu and, until the first pointer move, in the status line.
-inline constexpr char kOrvaneVersion[] = "Ver 2.30.46";
+inline constexpr char kOrvaneVersion[] = "Ver " ORVANE_VERSION;
 
 class TFRM_ORVANE : public QWidget, public ISettingsHost {
     Q_OBJECT
