@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -174,13 +175,15 @@ struct Cp932 {
 // ---------------------------------------------------------------------------------------------
 // The parsed file
 
-enum class Kind : quint8 { Other, Comment, Section, Key };
+// Blank: nothing but blanks. Other: text that is neither a section header nor an entry (kept
+// where it stands, never matched).
+enum class Kind : quint8 { Blank, Other, Comment, Section, Key };
 
 struct Line {
     QByteArray raw; // stored bytes without the line end
     QByteArray eol; // stored line end; empty for a last line without one
     QString text;   // decoded
-    Kind kind = Kind::Other;
+    Kind kind = Kind::Blank;
     QString name;   // section or key name as written
     QString folded; // its case-folded form
     QString value;  // key lines: the value a read returns
@@ -213,26 +216,33 @@ struct Parsed {
         l.folded.clear();
         l.value.clear();
         if (p == t.size()) {
-            l.kind = Kind::Other;
-        } else if (t[p] == u';') {
-            l.kind = Kind::Comment;
-        } else if (t[p] == u'[') {
-            l.kind = Kind::Section;
-            const qsizetype close = t.lastIndexOf(u']');
-            const qsizetype end = close > p ? close : t.size();
-            l.name = trimBlanks(t.mid(p + 1, end - p - 1));
-            l.folded = l.name.toCaseFolded();
-        } else {
-            l.kind = Kind::Key;
-            const qsizetype eq = t.indexOf(u'=', p);
-            if (eq < 0) {
-                l.name = trimBlanks(t.mid(p));
-            } else {
-                l.name = trimBlanks(t.mid(p, eq - p));
-                l.value = readValue(t.mid(eq + 1));
-            }
-            l.folded = l.name.toCaseFolded();
+            l.kind = Kind::Blank;
+            return;
         }
+        if (t[p] == u';') {
+            l.kind = Kind::Comment;
+            return;
+        }
+        if (t[p] == u'[') {
+            // A header needs its closing bracket; the name runs to the last one.
+            const qsizetype close = t.lastIndexOf(u']');
+            if (close > p) {
+                l.kind = Kind::Section;
+                l.name = trimBlanks(t.mid(p + 1, close - p - 1));
+                l.folded = l.name.toCaseFolded();
+                return;
+            }
+        }
+        // An entry needs its "=": a line of bare text is kept but is no key.
+        const qsizetype eq = t.indexOf(u'=', p);
+        if (eq < 0) {
+            l.kind = Kind::Other;
+            return;
+        }
+        l.kind = Kind::Key;
+        l.name = trimBlanks(t.mid(p, eq - p));
+        l.value = readValue(t.mid(eq + 1));
+        l.folded = l.name.toCaseFolded();
     }
 
     void reindex() {
@@ -581,13 +591,27 @@ bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArr
         }
         return false;
     }
+    bool ok = true;
+    int e = 0;
     if (old) {
-        // Keep the file's permissions and owner (umask must not narrow them).
-        (void)::fchmod(fd, old->st_mode & 07777);
-        (void)::fchown(fd, old->st_uid, old->st_gid);
+        // Keep the file's permissions (umask must not narrow them): a file that would come back
+        // with other permissions is not written.
+        if (::fchmod(fd, old->st_mode & 07777) != 0) {
+            ok = false;
+            e = errno;
+        }
+        // Keep its owner and group where we may; an unprivileged writer of another user's
+        // (group-writable) file cannot, and the new file is then its own.
+        if (ok && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM) {
+            ok = false;
+            e = errno;
+        }
     }
-    bool ok = writeAll(fd, content);
-    int e = errno;
+    if (ok && !writeAll(fd, content)) {
+        ok = false;
+        e = errno;
+    }
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         e = errno;
@@ -607,10 +631,20 @@ bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArr
         }
         return false;
     }
+    // Make the rename itself durable. A folder that cannot be synced at all (EINVAL: the file
+    // system has no such operation) is accepted; an I/O error is reported, the file being in
+    // place but perhaps not on disk.
     const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        (void)::fsync(dfd); // make the rename itself durable
+        const int r = ::fsync(dfd);
+        const int fe = errno;
         ::close(dfd);
+        if (r != 0 && fe != EINVAL) {
+            if (err) {
+                *err = errnoText(fe);
+            }
+            return false;
+        }
     }
     return true;
 }
@@ -713,8 +747,16 @@ std::shared_ptr<const Parsed> load(const QString& file) {
 // Returns true when it changed the file's lines; sets *err (and returns false) to refuse.
 using Mutation = bool (*)(Parsed& p, const QString& section, const QString& key, const QString& value, QString* err);
 
-bool modify(const QString& file, const QString& section, const QString& key, const QString& value, Mutation m,
-            QString* error) {
+// The changes of a write or a batch, replayed on the file as it is found under the lock. Returns
+// true when it changed the file's lines; sets *err (and returns false) to refuse.
+using Replay = std::function<bool(Parsed& p, QString* err)>;
+
+std::atomic<quint64> g_replaces{0};
+
+// One lock, one read, the changes, one atomic replace. prepared, when given, is the outcome of
+// the changes on the parse of some bytes (its bytes member); it is used as it is when the file
+// still holds exactly those bytes, so that a batch is not applied twice.
+bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString* error) {
     QString reason;
     auto fail = [&](const QString& why) {
         if (error) {
@@ -772,21 +814,26 @@ bool modify(const QString& file, const QString& section, const QString& key, con
     }
 #endif
 
-    // Under the lock: reuse our parse only if the file is byte for byte what we parsed.
-    std::shared_ptr<const Parsed> cached;
-    if (g_cacheOn.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> g(g_mutex);
-        auto it = g_cache.find(file);
-        if (it != g_cache.end() && it->parsed->bytes == bytes) {
-            cached = it->parsed;
+    Parsed p;
+    if (prepared && prepared->bytes == bytes) {
+        p = std::move(*prepared);
+    } else {
+        // Under the lock: reuse our parse only if the file is byte for byte what we parsed.
+        std::shared_ptr<const Parsed> cached;
+        if (g_cacheOn.load(std::memory_order_relaxed)) {
+            std::lock_guard<std::mutex> g(g_mutex);
+            auto it = g_cache.find(file);
+            if (it != g_cache.end() && it->parsed->bytes == bytes) {
+                cached = it->parsed;
+            }
         }
-    }
-    Parsed p = cached ? *cached : *parse(bytes);
-    if (!m(p, section, key, value, &reason)) {
-        if (!reason.isEmpty()) {
-            return fail(reason);
+        p = cached ? *cached : *parse(bytes);
+        if (!replay(p, &reason)) {
+            if (!reason.isEmpty()) {
+                return fail(reason);
+            }
+            return true; // nothing to change
         }
-        return true; // nothing to change
     }
     const QByteArray out = serialise(p);
 
@@ -795,6 +842,7 @@ bool modify(const QString& file, const QString& section, const QString& key, con
                      exists ? &st : nullptr, &reason)) {
         return fail(reason);
     }
+    g_replaces.fetch_add(1, std::memory_order_relaxed);
     StatKey after;
     if (statPath(targetPath, after)) {
         remember(file, after, std::make_shared<Parsed>(std::move(p)));
@@ -804,6 +852,7 @@ bool modify(const QString& file, const QString& section, const QString& key, con
     if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
         return fail(save.errorString());
     }
+    g_replaces.fetch_add(1, std::memory_order_relaxed);
     flush(file);
 #endif
     return true;
@@ -845,7 +894,7 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         const int end = p.occurrenceEnd(h);
         int at = h + 1;
         for (int i = h + 1; i < end; ++i) {
-            if (p.lines[size_t(i)].kind != Kind::Other) {
+            if (p.lines[size_t(i)].kind != Kind::Blank) {
                 at = i + 1;
             }
         }
@@ -906,12 +955,41 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
     return true;
 }
 
-} // namespace
+// Whether m would change the file parsed as p. Only a parse that says "already so" spares the
+// lock: a missing or unreadable file always goes the whole way.
+bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QString& key, const QString& value) {
+    if (!p) {
+        return true;
+    }
+    const SectionInfo* s = p->findSection(section);
+    if (m == &removeSection) {
+        return s != nullptr;
+    }
+    const int line = s ? Parsed::findKey(*s, key) : -1;
+    if (m == &removeKey) {
+        return line >= 0;
+    }
+    if (line < 0) {
+        return true;
+    }
+    // A value with a line break never matches a line and is refused on the way.
+    const Line& l = p->lines[size_t(line)];
+    const qsizetype n = l.name.size();
+    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(l.name) && l.text[n] == u'=' &&
+             QStringView(l.text).mid(n + 1) == value);
+}
 
-// ---------------------------------------------------------------------------------------------
+bool changeFile(const QString& file, Mutation m, const QString& section, const QString& key, const QString& value,
+                QString* error) {
+    if (!wouldChange(load(file).get(), m, section, key, value)) {
+        return true;
+    }
+    return modify(
+        file, nullptr, [&](Parsed& p, QString* err) { return m(p, section, key, value, err); }, error);
+}
 
-QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
-    const auto p = load(file);
+// Reads from a parse (null: no file).
+QString readFrom(const Parsed* p, const QString& section, const QString& key, const QString& defaultValue) {
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             const int line = Parsed::findKey(*s, key);
@@ -923,8 +1001,7 @@ QString readString(const QString& file, const QString& section, const QString& k
     return trimRightBlanks(defaultValue);
 }
 
-bool keyExists(const QString& file, const QString& section, const QString& key) {
-    const auto p = load(file);
+bool keyExistsIn(const Parsed* p, const QString& section, const QString& key) {
     if (!p) {
         return false;
     }
@@ -932,9 +1009,8 @@ bool keyExists(const QString& file, const QString& section, const QString& key) 
     return s && Parsed::findKey(*s, key) >= 0;
 }
 
-QStringList sectionKeys(const QString& file, const QString& section) {
+QStringList keysIn(const Parsed* p, const QString& section) {
     QStringList out;
-    const auto p = load(file);
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
@@ -945,9 +1021,8 @@ QStringList sectionKeys(const QString& file, const QString& section) {
     return out;
 }
 
-QList<QPair<QString, QString>> sectionValues(const QString& file, const QString& section) {
+QList<QPair<QString, QString>> valuesIn(const Parsed* p, const QString& section) {
     QList<QPair<QString, QString>> out;
-    const auto p = load(file);
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
@@ -959,9 +1034,9 @@ QList<QPair<QString, QString>> sectionValues(const QString& file, const QString&
     return out;
 }
 
-QStringList sectionNames(const QString& file) {
+QStringList sectionsIn(const Parsed* p) {
     QStringList out;
-    if (const auto p = load(file)) {
+    if (p) {
         for (const SectionInfo& s : p->sections) {
             out << s.name;
         }
@@ -969,17 +1044,41 @@ QStringList sectionNames(const QString& file) {
     return out;
 }
 
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+    return readFrom(load(file).get(), section, key, defaultValue);
+}
+
+bool keyExists(const QString& file, const QString& section, const QString& key) {
+    return keyExistsIn(load(file).get(), section, key);
+}
+
+QStringList sectionKeys(const QString& file, const QString& section) {
+    return keysIn(load(file).get(), section);
+}
+
+QList<QPair<QString, QString>> sectionValues(const QString& file, const QString& section) {
+    return valuesIn(load(file).get(), section);
+}
+
+QStringList sectionNames(const QString& file) {
+    return sectionsIn(load(file).get());
+}
+
 bool writeString(const QString& file, const QString& section, const QString& key, const QString& value,
                  QString* error) {
-    return modify(file, section, key, value, &setValue, error);
+    return changeFile(file, &setValue, section, key, value, error);
 }
 
 bool deleteKey(const QString& file, const QString& section, const QString& key, QString* error) {
-    return modify(file, section, key, QString(), &removeKey, error);
+    return changeFile(file, &removeKey, section, key, QString(), error);
 }
 
 bool eraseSection(const QString& file, const QString& section, QString* error) {
-    return modify(file, section, QString(), QString(), &removeSection, error);
+    return changeFile(file, &removeSection, section, QString(), QString(), error);
 }
 
 void flush(const QString& file) {
@@ -1002,6 +1101,134 @@ void setCacheEnabled(bool on) {
 
 bool cacheEnabled() {
     return g_cacheOn.load();
+}
+
+quint64 replaceCount() {
+    return g_replaces.load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches
+
+struct Batch::Impl {
+    struct Op {
+        Mutation m;
+        QString section, key, value;
+    };
+    QString file;
+    bool loaded = false;
+    std::shared_ptr<const Parsed> base; // the file when the batch first looked at it
+    std::unique_ptr<Parsed> work;       // base with the pending changes, made at the first change
+    std::vector<Op> ops;
+
+    const Parsed* view() {
+        if (work) {
+            return work.get();
+        }
+        if (!loaded) {
+            base = load(file);
+            loaded = true;
+        }
+        return base.get();
+    }
+
+    bool change(Mutation m, const QString& section, const QString& key, const QString& value, QString* error) {
+        const Parsed* v = view();
+        if (v && !wouldChange(v, m, section, key, value)) {
+            return true;
+        }
+        if (!work) {
+            work = std::make_unique<Parsed>(v ? *v : *parse(QByteArray()));
+        }
+        QString reason;
+        if (!m(*work, section, key, value, &reason)) {
+            if (!reason.isEmpty()) {
+                if (error) {
+                    *error = reason;
+                }
+                return false;
+            }
+            return true;
+        }
+        ops.push_back(Op{m, section, key, value});
+        return true;
+    }
+
+    void reset() {
+        loaded = false;
+        base.reset();
+        work.reset();
+        ops.clear();
+    }
+};
+
+Batch::Batch(const QString& file) : d(std::make_unique<Impl>()) {
+    d->file = file;
+}
+
+Batch::~Batch() = default;
+
+const QString& Batch::file() const {
+    return d->file;
+}
+
+bool Batch::pending() const {
+    return !d->ops.empty();
+}
+
+QString Batch::readString(const QString& section, const QString& key, const QString& defaultValue) {
+    return readFrom(d->view(), section, key, defaultValue);
+}
+
+bool Batch::keyExists(const QString& section, const QString& key) {
+    return keyExistsIn(d->view(), section, key);
+}
+
+QStringList Batch::sectionKeys(const QString& section) {
+    return keysIn(d->view(), section);
+}
+
+QList<QPair<QString, QString>> Batch::sectionValues(const QString& section) {
+    return valuesIn(d->view(), section);
+}
+
+QStringList Batch::sectionNames() {
+    return sectionsIn(d->view());
+}
+
+bool Batch::writeString(const QString& section, const QString& key, const QString& value, QString* error) {
+    return d->change(&setValue, section, key, value, error);
+}
+
+bool Batch::deleteKey(const QString& section, const QString& key, QString* error) {
+    return d->change(&removeKey, section, key, QString(), error);
+}
+
+bool Batch::eraseSection(const QString& section, QString* error) {
+    return d->change(&removeSection, section, QString(), QString(), error);
+}
+
+bool Batch::commit(QString* error) {
+    if (d->ops.empty()) {
+        d->reset();
+        return true;
+    }
+    const auto replay = [this](Parsed& p, QString* err) {
+        bool changed = false;
+        for (const Impl::Op& op : d->ops) {
+            QString reason;
+            if (op.m(p, op.section, op.key, op.value, &reason)) {
+                changed = true;
+            } else if (!reason.isEmpty()) {
+                *err = reason;
+                return false;
+            }
+        }
+        return changed;
+    };
+    const bool ok = modify(d->file, d->work.get(), replay, error);
+    d->reset();
+    return ok;
 }
 
 } // namespace PrivateProfile
