@@ -354,6 +354,7 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
     if (stored != 0) {
         return;
     }
+    TIniVx::Batch batch(*IniVx); // the whole conversion is one replace of the file
     const QList<QScreen*> screens = QGuiApplication::screens();
     int monitor = windowMonitorIndex();
     if (screens.size() > 1) {
@@ -1188,6 +1189,7 @@ void TFRM_ORVANE::displayRelayout() {
             CALSetting->SetCellWidth(static_cast<int>(std::trunc(CALSetting->CellHeight() * 22.0 / 14.0)));
         }
         try {
+            LayeredSettings::Batch batch(*FSettings);
             FSettings->WriteInt(SettingId::CellWidth, CALSetting->CellWidth());
             FSettings->WriteInt(SettingId::CellHeight, CALSetting->CellHeight());
             FSettings->WriteInt(SettingId::DesktopWidth, mon.width());

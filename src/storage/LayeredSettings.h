@@ -71,6 +71,23 @@ public:
 
     LayeredSettings(TIniVx& ini, const ISettingsHost& host);
 
+    // A scope whose writes reach the file together, with one atomic replace when the outermost
+    // scope ends (see TIniVx::Batch): a refused commit raises EIniFileException; reads inside see
+    // the pending writes.
+    class Batch {
+    public:
+        explicit Batch(LayeredSettings& Settings);
+        ~Batch() noexcept(false);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void Commit();
+
+    private:
+        LayeredSettings& FSettings;
+        int FUncaught;
+        bool FDone = false;
+    };
+
     // Names.
     QString InstanceSuffix() const;   // "" or "#" + the character 64 + instance number
     QString DisplaySignature() const; // "#WxH(DPI)" of the selected monitor
@@ -165,6 +182,7 @@ private:
 
 template <class Cal> void LayeredSettings::SaveCalendarSettings(const Cal& C, const TWindowAppearance& Window) {
     using Id = SettingId;
+    Batch batch(*this);
     WriteInt(Id::AlphaBlendValue, Window.AlphaBlendValue);
     WriteInt(Id::ResponseTime, Window.ResponseTime);
     WriteInt(Id::Months, C.Months());
@@ -197,6 +215,7 @@ template <class Cal> void LayeredSettings::SaveCalendarSettings(const Cal& C, co
     const QRect monitor = FHost.selectedMonitorRect();
     WriteInt(Id::DesktopWidth, monitor.width());
     WriteInt(Id::DesktopHeight, monitor.height());
+    batch.Commit();
 }
 
 template <class Cal> bool LayeredSettings::ConvertLegacyWeekdayColor(Cal& C) {
