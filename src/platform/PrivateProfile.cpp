@@ -7,6 +7,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -275,6 +276,62 @@ struct Parsed {
                 }
             }
         }
+    }
+
+    // Keeps the index after a key line was inserted at line `at` into section si, without
+    // rebuilding it: a write to a large file costs what it changes, not the file's size. False
+    // when the line did not come out as a plain new key (a key name that reads as a comment or a
+    // header): the caller then rebuilds the index.
+    bool indexNewKey(int si, int at) {
+        const Line& l = lines[size_t(at)];
+        if (l.kind != Kind::Key) {
+            return false;
+        }
+        // Lines from `at` on moved down by one; sections wholly above it are not touched (nor
+        // their shared hashes copied).
+        for (SectionInfo& s : sections) {
+            const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
+            if (last < at) {
+                continue;
+            }
+            for (int& h : s.headers) {
+                h += h >= at ? 1 : 0;
+            }
+            for (int& k : s.keyLinesInOrder) {
+                k += k >= at ? 1 : 0;
+            }
+            for (auto it = s.firstKey.begin(); it != s.firstKey.end(); ++it) {
+                it.value() += it.value() >= at ? 1 : 0;
+            }
+            for (auto it = s.exactKey.begin(); it != s.exactKey.end(); ++it) {
+                it.value() += it.value() >= at ? 1 : 0;
+            }
+        }
+        SectionInfo& s = sections[size_t(si)];
+        if (s.firstKey.contains(l.folded)) {
+            return false;
+        }
+        s.firstKey.insert(l.folded, at);
+        s.exactKey.insert(l.name, at);
+        s.keyLinesInOrder.insert(std::lower_bound(s.keyLinesInOrder.begin(), s.keyLinesInOrder.end(), at), at);
+        return true;
+    }
+
+    // The same for a new section header at line h followed by its first key, both at the end.
+    bool indexNewSection(int h) {
+        const Line& hl = lines[size_t(h)];
+        const Line& kl = lines[size_t(h) + 1];
+        if (hl.kind != Kind::Section || kl.kind != Kind::Key || sectionIndex.contains(hl.folded)) {
+            return false;
+        }
+        const int si = int(sections.size());
+        sectionIndex.insert(hl.folded, si);
+        exactSection.insert(hl.name, si);
+        SectionInfo s{hl.name, {h}, {}, {}, {h + 1}};
+        s.firstKey.insert(kl.folded, h + 1);
+        s.exactKey.insert(kl.name, h + 1);
+        sections.push_back(std::move(s));
+        return true;
     }
 
     // Lookups by a caller's name: the spelling as written in the file needs no case folding.
@@ -900,7 +957,11 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         }
         nl.text = k + u'=' + value;
         p.classify(nl);
+        const int si = int(s - p.sections.data());
         p.lines.insert(p.lines.begin() + at, std::move(nl));
+        if (!p.indexNewKey(si, at)) {
+            p.reindex();
+        }
     } else {
         Line hl;
         hl.dirty = true;
@@ -910,8 +971,10 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         p.classify(nl);
         p.lines.push_back(std::move(hl));
         p.lines.push_back(std::move(nl));
+        if (!p.indexNewSection(int(p.lines.size()) - 2)) {
+            p.reindex();
+        }
     }
-    p.reindex();
     return true;
 }
 

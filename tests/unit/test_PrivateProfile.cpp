@@ -255,6 +255,39 @@ TEST(PrivateProfileWrite, EditsInPlaceAppendsAndRemoves) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.ini")));
 }
 
+TEST(PrivateProfileWrite, KeysInsertedMidFileKeepEveryLaterLookup) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("mid.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[A]\r\na=1\r\n[B]\r\nb=2\r\n[a]\r\nz=3\r\n[C]\r\nc=4\r\n")));
+    PP::Batch batch(f);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(batch.writeString("A", QStringLiteral("n%1").arg(i), QString::number(i)));
+        ASSERT_TRUE(batch.writeString("B", QStringLiteral("m%1").arg(i), QString::number(i)));
+    }
+    ASSERT_TRUE(batch.writeString("D", "d", "5"));
+    ASSERT_TRUE(batch.writeString("D", "e", "6"));
+    // A key name that reads as something else on its line.
+    ASSERT_TRUE(batch.writeString("C", "[x]", "7"));
+    const auto check = [&](auto&& read, auto&& keys) {
+        EXPECT_EQ(read("A", "z"), "3");
+        EXPECT_EQ(read("B", "m2"), "2");
+        EXPECT_EQ(read("C", "c"), "4");
+        EXPECT_EQ(read("D", "e"), "6");
+        EXPECT_EQ(keys("a"), (QStringList{"a", "n0", "n1", "n2", "z"}));
+        EXPECT_EQ(keys("B"), (QStringList{"b", "m0", "m1", "m2"}));
+    };
+    check([&](const char* s, const char* k) { return batch.readString(s, k, ""); },
+          [&](const char* s) { return batch.sectionKeys(s); });
+    ASSERT_TRUE(batch.commit());
+    check([&](const char* s, const char* k) { return PP::readString(f, s, k, ""); },
+          [&](const char* s) { return PP::sectionKeys(f, s); });
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"A", "B", "C", "x", "D"}));
+    // The cached parse agrees with a fresh one.
+    PP::flush(f);
+    check([&](const char* s, const char* k) { return PP::readString(f, s, k, ""); },
+          [&](const char* s) { return PP::sectionKeys(f, s); });
+}
+
 TEST(PrivateProfileWrite, AddsLineEndToALastLineWithoutOne) {
     QTemporaryDir dir;
     const QString f = dir.filePath("noeol.ini");
