@@ -180,24 +180,50 @@ struct Cp932 {
 // where it stands, never matched).
 enum class Kind : quint8 { Blank, Other, Comment, Section, Key };
 
+// A line's stored end. None: a last line without one, or a line that gets CR LF when written.
+enum class Eol : quint8 { None, Cr, Lf, CrLf };
+
+// What is kept of a line is small, so that a large file stays small in memory: the stored bytes
+// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value.
 struct Line {
-    QByteArray raw; // stored bytes without the line end
-    QByteArray eol; // stored line end; empty for a last line without one
+    QByteArray raw; // stored bytes without the line end; empty in a UTF-16 file
     QString text;   // decoded
-    Kind kind = Kind::Blank;
     QString name;   // section or key name as written
     QString folded; // its case-folded form
-    QString value;  // key lines: the value a read returns
+    Kind kind = Kind::Blank;
+    Eol eol = Eol::None;
     bool dirty = false;
 };
+
+// The value a read returns for a key line: the text after the first "=", blanks dropped, then
+// one pair of enclosing quotes.
+QString lineValue(const Line& l) {
+    return readValue(l.text.mid(l.text.indexOf(u'=') + 1));
+}
+
+Eol eolOf(QChar a, QChar b) {
+    if (a == u'\r') {
+        return b == u'\n' ? Eol::CrLf : Eol::Cr;
+    }
+    return a == u'\n' ? Eol::Lf : Eol::None;
+}
 
 struct SectionInfo {
     QString name;                     // first spelling
     std::vector<int> headers;         // line index of every occurrence
-    QHash<QString, int> firstKey;     // folded key -> line of its first occurrence
-    QHash<QString, int> exactKey;     // each spelling in the file -> the same line (no folding needed)
     std::vector<int> keyLinesInOrder; // first occurrence of each key, file order
 };
+
+// A key of a section in the one index of all keys (one table for the whole file keeps a file of
+// many small sections small).
+struct KeyRef {
+    int section;
+    QString folded;
+    bool operator==(const KeyRef&) const = default;
+};
+size_t qHash(const KeyRef& k, size_t seed = 0) {
+    return qHashMulti(seed, k.section, k.folded);
+}
 
 struct Parsed {
     Encoding enc = Encoding::Utf16LE;
@@ -206,6 +232,7 @@ struct Parsed {
     QHash<QString, int> sectionIndex; // folded name -> index into sections
     QHash<QString, int> exactSection; // each spelling in the file -> the same index
     std::vector<SectionInfo> sections;
+    QHash<KeyRef, int> firstKey; // (section, folded key) -> line of the key's first occurrence
 
     void classify(Line& l) const {
         const QString& t = l.text;
@@ -215,7 +242,6 @@ struct Parsed {
         }
         l.name.clear();
         l.folded.clear();
-        l.value.clear();
         if (p == t.size()) {
             l.kind = Kind::Blank;
             return;
@@ -242,7 +268,6 @@ struct Parsed {
         }
         l.kind = Kind::Key;
         l.name = trimBlanks(t.mid(p, eq - p));
-        l.value = readValue(t.mid(eq + 1));
         l.folded = l.name.toCaseFolded();
     }
 
@@ -250,6 +275,7 @@ struct Parsed {
         sectionIndex.clear();
         exactSection.clear();
         sections.clear();
+        firstKey.clear();
         int current = -1;
         for (int i = 0; i < int(lines.size()); ++i) {
             const Line& l = lines[size_t(i)];
@@ -258,21 +284,17 @@ struct Parsed {
                 if (it == sectionIndex.constEnd()) {
                     current = int(sections.size());
                     sectionIndex.insert(l.folded, current);
-                    sections.push_back(SectionInfo{l.name, {}, {}, {}, {}});
+                    sections.push_back(SectionInfo{l.name, {}, {}});
                 } else {
                     current = it.value();
                 }
                 sections[size_t(current)].headers.push_back(i);
                 exactSection.insert(l.name, current);
             } else if (l.kind == Kind::Key && current >= 0) {
-                SectionInfo& s = sections[size_t(current)];
-                auto first = s.firstKey.constFind(l.folded);
-                if (first == s.firstKey.constEnd()) {
-                    first = s.firstKey.insert(l.folded, i);
-                    s.keyLinesInOrder.push_back(i);
-                }
-                if (!s.exactKey.contains(l.name)) {
-                    s.exactKey.insert(l.name, first.value());
+                KeyRef ref{current, l.folded};
+                if (!firstKey.contains(ref)) {
+                    firstKey.insert(std::move(ref), i);
+                    sections[size_t(current)].keyLinesInOrder.push_back(i);
                 }
             }
         }
@@ -287,33 +309,33 @@ struct Parsed {
         if (l.kind != Kind::Key) {
             return false;
         }
-        // Lines from `at` on moved down by one; sections wholly above it are not touched (nor
-        // their shared hashes copied).
-        for (SectionInfo& s : sections) {
-            const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
-            if (last < at) {
-                continue;
-            }
-            for (int& h : s.headers) {
-                h += h >= at ? 1 : 0;
-            }
-            for (int& k : s.keyLinesInOrder) {
-                k += k >= at ? 1 : 0;
-            }
-            for (auto it = s.firstKey.begin(); it != s.firstKey.end(); ++it) {
-                it.value() += it.value() >= at ? 1 : 0;
-            }
-            for (auto it = s.exactKey.begin(); it != s.exactKey.end(); ++it) {
-                it.value() += it.value() >= at ? 1 : 0;
-            }
-        }
-        SectionInfo& s = sections[size_t(si)];
-        if (s.firstKey.contains(l.folded)) {
+        KeyRef ref{si, l.folded};
+        if (firstKey.contains(ref)) {
             return false;
         }
-        s.firstKey.insert(l.folded, at);
-        s.exactKey.insert(l.name, at);
-        s.keyLinesInOrder.insert(std::lower_bound(s.keyLinesInOrder.begin(), s.keyLinesInOrder.end(), at), at);
+        // Lines from `at` on moved down by one; sections wholly above it are not touched. A line
+        // added at the end of the file (a new section's keys) moves nothing.
+        if (at + 1 < int(lines.size())) {
+            for (int i = 0; i < int(sections.size()); ++i) {
+                SectionInfo& s = sections[size_t(i)];
+                const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
+                if (last < at) {
+                    continue;
+                }
+                for (int& h : s.headers) {
+                    h += h >= at ? 1 : 0;
+                }
+                for (int& k : s.keyLinesInOrder) {
+                    if (k >= at) {
+                        ++k;
+                        firstKey[KeyRef{i, lines[size_t(k)].folded}] = k;
+                    }
+                }
+            }
+        }
+        firstKey.insert(std::move(ref), at);
+        std::vector<int>& order = sections[size_t(si)].keyLinesInOrder;
+        order.insert(std::lower_bound(order.begin(), order.end(), at), at);
         return true;
     }
 
@@ -327,10 +349,8 @@ struct Parsed {
         const int si = int(sections.size());
         sectionIndex.insert(hl.folded, si);
         exactSection.insert(hl.name, si);
-        SectionInfo s{hl.name, {h}, {}, {}, {h + 1}};
-        s.firstKey.insert(kl.folded, h + 1);
-        s.exactKey.insert(kl.name, h + 1);
-        sections.push_back(std::move(s));
+        sections.push_back(SectionInfo{hl.name, {h}, {h + 1}});
+        firstKey.insert(KeyRef{si, kl.folded}, h + 1);
         return true;
     }
 
@@ -339,12 +359,8 @@ struct Parsed {
         auto it = exactSection.constFind(name);
         return it != exactSection.constEnd() ? &sections[size_t(it.value())] : section(fold(name));
     }
-    static int findKey(const SectionInfo& s, const QString& key) {
-        auto it = s.exactKey.constFind(key);
-        if (it != s.exactKey.constEnd()) {
-            return it.value();
-        }
-        return s.firstKey.value(fold(key), -1);
+    int findKey(const SectionInfo& s, const QString& key) const {
+        return firstKey.value(KeyRef{int(&s - sections.data()), fold(key)}, -1);
     }
 
     const SectionInfo* section(const QString& foldedName) const {
@@ -361,7 +377,23 @@ struct Parsed {
         return i;
     }
 
-    QByteArray newEol() const { return enc == Encoding::Utf16LE ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n"); }
+    // The bytes of a line end in this file's encoding (None is written as CR LF).
+    QByteArrayView eolBytes(Eol e) const {
+        static const char wide[] = "\r\0\n\0";
+        static const char narrow[] = "\r\n";
+        const char* b = enc == Encoding::Utf16LE ? wide : narrow;
+        const qsizetype unit = enc == Encoding::Utf16LE ? 2 : 1;
+        switch (e) {
+        case Eol::Cr:
+            return QByteArrayView(b, unit);
+        case Eol::Lf:
+            return QByteArrayView(b + unit, unit);
+        case Eol::None:
+        case Eol::CrLf:
+            break;
+        }
+        return QByteArrayView(b, 2 * unit);
+    }
 };
 
 Encoding detect(const QByteArray& b) {
@@ -395,8 +427,7 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             }
             Line l;
             l.text = all.mid(i, j - i);
-            l.raw = bytes.mid(start + 2 * i, 2 * (j - i));
-            l.eol = bytes.mid(start + 2 * j, 2 * (k - j));
+            l.eol = j < units ? eolOf(all[j], k - j == 2 ? all[j + 1] : QChar()) : Eol::None;
             p->lines.push_back(std::move(l));
             i = k;
         }
@@ -421,7 +452,8 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             }
             Line l;
             l.raw = bytes.mid(i, j - i);
-            l.eol = bytes.mid(j, k - j);
+            l.eol =
+                j < n ? eolOf(QLatin1Char(d[j]), k - j == 2 ? QLatin1Char(d[j + 1]) : QLatin1Char('\0')) : Eol::None;
             l.text = cp ? cp->decode(l.raw) : QString::fromUtf8(l.raw);
             p->lines.push_back(std::move(l));
             i = k;
@@ -462,7 +494,7 @@ QByteArray serialise(Parsed& p) {
         p.enc = Encoding::Utf16LE;
         for (Line& l : p.lines) {
             l.dirty = true;
-            l.eol.clear();
+            l.eol = Eol::None;
         }
         out = serialiseAs(p);
     }
@@ -475,33 +507,42 @@ QByteArray serialiseAs(Parsed& p) {
         cp = std::make_unique<Cp932>();
     }
     for (Line& l : p.lines) {
-        if (l.dirty && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
+        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
             p.enc = Encoding::Utf16LE;
             for (Line& all : p.lines) {
                 all.dirty = true;
-                all.eol.clear();
+                all.eol = Eol::None;
             }
             break;
         }
     }
     QByteArray out;
-    if (p.enc == Encoding::Utf16LE) {
+    out.reserve(p.bytes.size() + 4096);
+    const bool wide = p.enc == Encoding::Utf16LE;
+    if (wide) {
         out += QByteArray("\xFF\xFE", 2);
     } else if (p.enc == Encoding::Utf8Bom) {
         out += "\xEF\xBB\xBF";
     }
-    const QByteArray crlf = p.newEol();
     for (size_t i = 0; i < p.lines.size(); ++i) {
         Line& l = p.lines[i];
-        if (l.dirty) {
-            encodeLine(p.enc, l.text, l.raw, cp.get());
-            l.dirty = false;
+        if (wide) {
+            // UTF-16 text is exactly its bytes: nothing else is kept of the line.
+            const qsizetype at = out.size();
+            out.resize(at + 2 * l.text.size());
+            qToLittleEndian<quint16>(l.text.utf16(), l.text.size(), out.data() + at);
+            l.raw.clear();
+        } else {
+            if (l.dirty) {
+                encodeLine(p.enc, l.text, l.raw, cp.get());
+            }
+            out += l.raw;
         }
-        if (l.eol.isEmpty()) {
-            l.eol = crlf; // every line, the last included, ends with CR LF once written by us
+        l.dirty = false;
+        if (l.eol == Eol::None) {
+            l.eol = Eol::CrLf; // every line, the last included, ends with CR LF once written by us
         }
-        out += l.raw;
-        out += l.eol;
+        out += p.eolBytes(l.eol);
     }
     p.bytes = out;
     return out;
@@ -933,8 +974,8 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
     Line nl;
     nl.dirty = true;
     if (s) {
-        auto it = s->firstKey.constFind(k.toCaseFolded());
-        if (it != s->firstKey.constEnd()) {
+        auto it = p.firstKey.constFind(KeyRef{int(s - p.sections.data()), k.toCaseFolded()});
+        if (it != p.firstKey.constEnd()) {
             Line& l = p.lines[size_t(it.value())];
             const QString text = l.name + u'=' + value;
             if (l.text == text) {
@@ -942,7 +983,7 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
             }
             l.text = text;
             l.dirty = true;
-            l.eol.clear();
+            l.eol = Eol::None;
             p.classify(l);
             return true; // names and positions unchanged: the index stays valid
         }
@@ -1028,7 +1069,7 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
     if (m == &removeSection) {
         return s != nullptr;
     }
-    const int line = s ? Parsed::findKey(*s, key) : -1;
+    const int line = s ? p->findKey(*s, key) : -1;
     if (m == &removeKey) {
         return line >= 0;
     }
@@ -1055,9 +1096,9 @@ bool changeFile(const QString& file, Mutation m, const QString& section, const Q
 QString readFrom(const Parsed* p, const QString& section, const QString& key, const QString& defaultValue) {
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
-            const int line = Parsed::findKey(*s, key);
+            const int line = p->findKey(*s, key);
             if (line >= 0) {
-                return p->lines[size_t(line)].value;
+                return lineValue(p->lines[size_t(line)]);
             }
         }
     }
@@ -1069,7 +1110,7 @@ bool keyExistsIn(const Parsed* p, const QString& section, const QString& key) {
         return false;
     }
     const SectionInfo* s = p->findSection(section);
-    return s && Parsed::findKey(*s, key) >= 0;
+    return s && p->findKey(*s, key) >= 0;
 }
 
 QStringList keysIn(const Parsed* p, const QString& section) {
@@ -1090,7 +1131,7 @@ QList<QPair<QString, QString>> valuesIn(const Parsed* p, const QString& section)
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
                 const Line& l = p->lines[size_t(i)];
-                out.append({l.name, l.value});
+                out.append({l.name, lineValue(l)});
             }
         }
     }
