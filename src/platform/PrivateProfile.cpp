@@ -531,7 +531,9 @@ QByteArray serialiseAs(Parsed& p) {
             const qsizetype at = out.size();
             out.resize(at + 2 * l.text.size());
             qToLittleEndian<quint16>(l.text.utf16(), l.text.size(), out.data() + at);
-            l.raw.clear();
+            if (!l.raw.isNull()) {
+                l.raw.clear();
+            }
         } else {
             if (l.dirty) {
                 encodeLine(p.enc, l.text, l.raw, cp.get());
@@ -842,6 +844,23 @@ std::shared_ptr<const Parsed> load(const QString& file) {
 // ---------------------------------------------------------------------------------------------
 // Writing: lock, re-read when changed, mutate, replace
 
+// The parse to change: the cached one itself when no one else holds it (the cache forgets it; a
+// successful write remembers the result), else a copy. A large file is then not copied per write.
+Parsed takeForChange(const QString& file, std::shared_ptr<const Parsed> p) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_cache.find(file);
+        if (it != g_cache.end() && it->parsed == p) {
+            g_cache.erase(it);
+        }
+    }
+    if (p.use_count() == 1) {
+        // Made by parse() or a write as a mutable object, only ever shared as const.
+        return std::move(const_cast<Parsed&>(*p));
+    }
+    return *p;
+}
+
 // Returns true when it changed the file's lines; sets *err (and returns false) to refuse.
 using Mutation = bool (*)(Parsed& p, const QString& section, const QString& key, const QString& value, QString* err);
 
@@ -925,7 +944,7 @@ bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString
                 cached = it->parsed;
             }
         }
-        p = cached ? *cached : *parse(bytes);
+        p = cached ? takeForChange(file, std::move(cached)) : std::move(*parse(bytes));
         if (!replay(p, &reason)) {
             if (!reason.isEmpty()) {
                 return fail(reason);
@@ -1242,7 +1261,7 @@ struct Batch::Impl {
             return true;
         }
         if (!work) {
-            work = std::make_unique<Parsed>(v ? *v : *parse(QByteArray()));
+            work = std::make_unique<Parsed>(v ? takeForChange(file, std::move(base)) : std::move(*parse(QByteArray())));
         }
         QString reason;
         if (!m(*work, section, key, value, &reason)) {
