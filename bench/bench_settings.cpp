@@ -264,8 +264,8 @@ void BM_SingleKeyWrite(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SaveCalendarSettings)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SingleKeyWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveCalendarSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleKeyWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
