@@ -194,6 +194,82 @@ void BM_StartupReads(benchmark::State& state, bool cold) {
 BENCHMARK_CAPTURE(BM_StartupReads, warm, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartupReads, cold, true)->Unit(benchmark::kMillisecond);
 
+// Writing the whole appearance (an OK in the settings dialog, the first show on a new display)
+// against one single-key write, on the file one instance leaves. Each round stores the other of
+// two appearances that differ in every value they can, so that every key is really rewritten;
+// the single write alternates one value likewise. The ratio of the two is the figure that counts.
+struct WriteBench {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("orvane.INI"));
+    Host host;
+    TIniVx ini;
+    LayeredSettings layered{ini, host};
+    TCALSetting cal[2];
+    CalendarLook look[2];
+    WriteBench() {
+        writeOneInstance(path, host);
+        ini.SetFence(fnDoubleQuote);
+        ini.SetFileName(path);
+        for (int i = 0; i < 2; ++i) {
+            cal[i].SetMonths(6 + i);
+            cal[i].SetStartMonth(i);
+            cal[i].SetStartDay(i);
+            cal[i].SetShadow(i == 1);
+            cal[i].SetFormatYM(i ? QStringLiteral("yyyy/mm") : QStringLiteral("yyyy/mm(ge)"));
+            cal[i].SetColorSun(i ? clBlue : clRed);
+            cal[i].SetColorMon(0x10 + i);
+            cal[i].SetColorTue(0x20 + i);
+            cal[i].SetColorWed(0x30 + i);
+            cal[i].SetColorThu(0x40 + i);
+            cal[i].SetColorFri(0x50 + i);
+            cal[i].SetColorSat(0x60 + i);
+            cal[i].SetColorHoliday(0x70 + i);
+            cal[i].SetColorShadow(0x80 + i);
+            cal[i].SetCellWidth(22 + i);
+            cal[i].SetCellHeight(14 + i);
+            cal[i].Changed();
+            for (TFont* f : {&cal[i].FontYM(), &cal[i].FontWEEK(), &cal[i].FontDAY(), &cal[i].FontTODAY(),
+                             &cal[i].FontHoliday()}) {
+                f->Height = -12 - i;
+                f->Style = i;
+                f->Color = 0x100 + i;
+            }
+            look[i].readFrom(cal[i]);
+            look[i].AlphaBlendValue = 200 + i;
+            look[i].ResponseTime = 500 + i;
+            look[i].Color = i;
+            look[i].HotKey = i ? QStringLiteral("Ctrl+W") : QStringLiteral("Ctrl+Q");
+            look[i].FontTAG.Height = -11 - i;
+            look[i].FontTAG.Color = clWhite - i;
+            look[i].FormatTAG = i ? QStringLiteral("hh:nn") : QStringLiteral("(ge)yyyy/mm/dd(ddd) hh:nn:ss");
+        }
+    }
+};
+
+void BM_SaveCalendarSettings(benchmark::State& state) {
+    WriteBench b;
+    const quint64 replaces = PrivateProfile::replaceCount();
+    int i = 0;
+    for (auto _ : state) {
+        b.look[i].save(b.layered);
+        i ^= 1;
+    }
+    state.counters["replaces_per_save"] =
+        double(PrivateProfile::replaceCount() - replaces) / double(state.iterations());
+}
+
+void BM_SingleKeyWrite(benchmark::State& state) {
+    WriteBench b;
+    int i = 0;
+    for (auto _ : state) {
+        b.layered.WriteInt(SettingId::AlphaBlendValue, 200 + i);
+        i ^= 1;
+    }
+}
+
+BENCHMARK(BM_SaveCalendarSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleKeyWrite)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

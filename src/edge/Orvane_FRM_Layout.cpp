@@ -317,10 +317,12 @@ void TFRM_ORVANE::displayRelayout() {
         const ScaledPlacement placed = ScaleStoredPlacement(readStoredPlacement());
         applyScaledCells(placed);
         try {
+            LayeredSettings::Batch batch(*FSettings);
             FSettings->WriteInt(SettingId::CellWidth, CALSetting->CellWidth());
             FSettings->WriteInt(SettingId::CellHeight, CALSetting->CellHeight());
             FSettings->WriteInt(SettingId::DesktopWidth, mon.width());
             FSettings->WriteInt(SettingId::DesktopHeight, mon.height());
+            batch.Commit();
         } catch (const std::exception& e) {
             // The display changed, nobody asked for anything: the window is laid out for it
             // all the same, and the sizes are stored again at the next change or close.

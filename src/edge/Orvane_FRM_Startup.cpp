@@ -118,6 +118,7 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
         return;
     }
     try {
+        TIniVx::Batch batch(*IniVx); // the whole conversion is one replace of the file
         const QList<QScreen*> screens = QGuiApplication::screens();
         int monitor = windowMonitorIndex();
         if (screens.size() > 1) {
@@ -150,6 +151,7 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
             write(SettingId::DesktopHeight, out.desktopH);
         }
         write(SettingId::MonitorNumber, monitor + 1);
+        batch.Commit();
     } catch (const std::exception& e) {
         // A refused write leaves the old placement, converted again at the next start; the
         // window starts all the same.

@@ -17,7 +17,7 @@ namespace {
 std::atomic<char16_t> g_dateSeparator{u'/'};
 std::atomic<char16_t> g_timeSeparator{u':'};
 
-// The Japanese locale's names and nested formats, as the classic platform loads them.
+// The Japanese locale's names and nested formats.
 const char16_t* const kShortDayNames[] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
 const char16_t* const kLongDayNames[] = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
 const char16_t* const kShortDateFormat = u"yyyy/mm/dd";
@@ -37,29 +37,29 @@ constexpr qint64 kEpochTo1970 = 25569;
 class EraTable {
 public:
     bool lookup(qint64 dayNumber, int& era, int& year, QString& name) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_loaded) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (!FLoaded) {
             load();
         }
-        if (!m_calendar) {
+        if (!FCalendar) {
             return false;
         }
         UErrorCode status = U_ZERO_ERROR;
         // The day is placed at noon UTC in a UTC calendar, so no time zone can move it.
         const UDate t = (double(dayNumber - kEpochTo1970) + 0.5) * U_MILLIS_PER_DAY;
-        m_calendar->setTime(t, status);
-        era = m_calendar->get(UCAL_ERA, status);
-        year = m_calendar->get(UCAL_YEAR, status);
-        if (U_FAILURE(status) || era < 0 || era >= int(m_names.size()) || year < 1) {
+        FCalendar->setTime(t, status);
+        era = FCalendar->get(UCAL_ERA, status);
+        year = FCalendar->get(UCAL_YEAR, status);
+        if (U_FAILURE(status) || era < 0 || era >= int(FNames.size()) || year < 1) {
             return false;
         }
-        name = m_names[era];
+        name = FNames[era];
         return !name.isEmpty();
     }
 
 private:
     void load() {
-        m_loaded = true;
+        FLoaded = true;
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale("ja_JP@calendar=japanese");
         std::unique_ptr<icu::Calendar> cal(
@@ -80,17 +80,17 @@ private:
         if (!names || count <= 0) {
             return;
         }
-        m_names.reserve(count);
+        FNames.reserve(count);
         for (int32_t i = 0; i < count; ++i) {
-            m_names.push_back(QString(reinterpret_cast<const QChar*>(names[i].getBuffer()), names[i].length()));
+            FNames.push_back(QString(reinterpret_cast<const QChar*>(names[i].getBuffer()), names[i].length()));
         }
-        m_calendar = std::move(cal);
+        FCalendar = std::move(cal);
     }
 
-    std::mutex m_mutex;
-    bool m_loaded = false;
-    std::unique_ptr<icu::Calendar> m_calendar;
-    std::vector<QString> m_names;
+    std::mutex FMutex;
+    bool FLoaded = false;
+    std::unique_ptr<icu::Calendar> FCalendar;
+    std::vector<QString> FNames;
 };
 
 EraTable& eraTable() {
@@ -100,42 +100,42 @@ EraTable& eraTable() {
 
 class Formatter {
 public:
-    explicit Formatter(TDateTime dt) : m_dt(dt) {}
+    explicit Formatter(TDateTime dt) : FDt(dt) {}
 
     bool append(const QString& fmt, int level);
     QString result;
 
 private:
     void decodeDate() {
-        if (!m_dateDecoded) {
-            DecodeDate(m_dt, m_year, m_month, m_day);
-            m_dayOfWeek = DayOfWeek(m_dt);
-            m_dateDecoded = true;
+        if (!FDateDecoded) {
+            DecodeDate(FDt, FYear, FMonth, FDay);
+            FDayOfWeek = DayOfWeek(FDt);
+            FDateDecoded = true;
         }
     }
     void decodeTime() {
-        if (!m_timeDecoded) {
-            DecodeTime(m_dt, m_hour, m_minute, m_second, m_msec);
-            m_timeDecoded = true;
+        if (!FTimeDecoded) {
+            DecodeTime(FDt, FHour, FMinute, FSecond, FMsec);
+            FTimeDecoded = true;
         }
     }
     bool decodeEra() {
-        if (!m_eraDecoded) {
+        if (!FEraDecoded) {
             int era = 0;
-            m_eraOk = eraTable().lookup(DateOf(m_dt), era, m_eraYear, m_eraName);
-            m_eraDecoded = true;
+            FEraOk = eraTable().lookup(DateOf(FDt), era, FEraYear, FEraName);
+            FEraDecoded = true;
         }
-        return m_eraOk;
+        return FEraOk;
     }
     void number(int value, qsizetype digits) { result += QString::number(value).rightJustified(digits, u'0'); }
 
-    TDateTime m_dt;
-    bool m_dateDecoded = false, m_timeDecoded = false, m_eraDecoded = false, m_eraOk = false;
-    int m_year = 0, m_month = 0, m_day = 0, m_dayOfWeek = 1;
-    int m_hour = 0, m_minute = 0, m_second = 0, m_msec = 0;
-    int m_eraYear = 0;
-    QString m_eraName;
-    bool m_use12Hour = false;
+    TDateTime FDt;
+    bool FDateDecoded = false, FTimeDecoded = false, FEraDecoded = false, FEraOk = false;
+    int FYear = 0, FMonth = 0, FDay = 0, FDayOfWeek = 1;
+    int FHour = 0, FMinute = 0, FSecond = 0, FMsec = 0;
+    int FEraYear = 0;
+    QString FEraName;
+    bool FUse12Hour = false;
 };
 
 bool startsWithCI(const QString& s, qsizetype pos, QLatin1String what) {
@@ -143,7 +143,7 @@ bool startsWithCI(const QString& s, qsizetype pos, QLatin1String what) {
 }
 
 bool Formatter::append(const QString& fmt, int level) {
-    // Nested formats (short date inside "c" ...) nest one level only, like the classic platform.
+    // Nested formats (short date inside "c" ...) nest one level only.
     if (level >= 2) {
         return true;
     }
@@ -164,7 +164,7 @@ bool Formatter::append(const QString& fmt, int level) {
             token = char16_t(token - 32);
         }
         if (token >= u'A' && token <= u'Z') {
-            // The classic rule: an "m" run right after an hour field is minutes.
+            // An "m" run right after an hour field is minutes.
             if (token == u'M' && lastToken == u'H') {
                 token = u'N';
             }
@@ -183,9 +183,9 @@ bool Formatter::append(const QString& fmt, int level) {
             const qsizetype count = runLength();
             decodeDate();
             if (count <= 2) {
-                number(m_year % 100, 2);
+                number(FYear % 100, 2);
             } else {
-                number(m_year, 4);
+                number(FYear, 4);
             }
             break;
         }
@@ -194,7 +194,7 @@ bool Formatter::append(const QString& fmt, int level) {
             if (!decodeEra()) {
                 return false;
             }
-            result += count == 1 ? m_eraName.left(1) : m_eraName;
+            result += count == 1 ? FEraName.left(1) : FEraName;
             break;
         }
         case u'E': {
@@ -202,17 +202,17 @@ bool Formatter::append(const QString& fmt, int level) {
             if (!decodeEra()) {
                 return false;
             }
-            number(m_eraYear, std::min<qsizetype>(count, 2));
+            number(FEraYear, std::min<qsizetype>(count, 2));
             break;
         }
         case u'M': {
             const qsizetype count = runLength();
             decodeDate();
             if (count <= 2) {
-                number(m_month, count);
+                number(FMonth, count);
             } else {
                 // Short and long month names are the same in Japanese.
-                result += QString::number(m_month) + u'月';
+                result += QString::number(FMonth) + u'月';
             }
             break;
         }
@@ -222,13 +222,13 @@ bool Formatter::append(const QString& fmt, int level) {
             switch (count) {
             case 1:
             case 2:
-                number(m_day, count);
+                number(FDay, count);
                 break;
             case 3:
-                result += QString::fromUtf16(kShortDayNames[m_dayOfWeek - 1]);
+                result += QString::fromUtf16(kShortDayNames[FDayOfWeek - 1]);
                 break;
             case 4:
-                result += QString::fromUtf16(kLongDayNames[m_dayOfWeek - 1]);
+                result += QString::fromUtf16(kLongDayNames[FDayOfWeek - 1]);
                 break;
             case 5:
                 if (!append(QString::fromUtf16(kShortDateFormat), level + 1)) {
@@ -255,15 +255,15 @@ bool Formatter::append(const QString& fmt, int level) {
                 } else if (!quoted && (c == u'a' || c == u'A')) {
                     if (startsWithCI(fmt, p, QLatin1String("am/pm")) || startsWithCI(fmt, p, QLatin1String("a/p")) ||
                         startsWithCI(fmt, p, QLatin1String("ampm"))) {
-                        m_use12Hour = true;
+                        FUse12Hour = true;
                     }
                     break;
                 } else if (!quoted && (c == u'h' || c == u'H')) {
                     break;
                 }
             }
-            int h = m_hour;
-            if (m_use12Hour) {
+            int h = FHour;
+            if (FUse12Hour) {
                 h = h == 0 ? 12 : (h > 12 ? h - 12 : h);
             }
             number(h, std::min<qsizetype>(count, 2));
@@ -272,19 +272,19 @@ bool Formatter::append(const QString& fmt, int level) {
         case u'N': {
             const qsizetype count = runLength();
             decodeTime();
-            number(m_minute, std::min<qsizetype>(count, 2));
+            number(FMinute, std::min<qsizetype>(count, 2));
             break;
         }
         case u'S': {
             const qsizetype count = runLength();
             decodeTime();
-            number(m_second, std::min<qsizetype>(count, 2));
+            number(FSecond, std::min<qsizetype>(count, 2));
             break;
         }
         case u'Z': {
             const qsizetype count = runLength();
             decodeTime();
-            number(m_msec, std::min<qsizetype>(count, 3));
+            number(FMsec, std::min<qsizetype>(count, 3));
             break;
         }
         case u'T': {
@@ -300,7 +300,7 @@ bool Formatter::append(const QString& fmt, int level) {
                 return false;
             }
             decodeTime();
-            if (m_hour != 0 || m_minute != 0 || m_second != 0) {
+            if (FHour != 0 || FMinute != 0 || FSecond != 0) {
                 result += u' ';
                 if (!append(QString::fromUtf16(kLongTimeFormat), level + 1)) {
                     return false;
@@ -312,24 +312,24 @@ bool Formatter::append(const QString& fmt, int level) {
             const qsizetype p = i - 1;
             decodeTime();
             if (startsWithCI(fmt, p, QLatin1String("am/pm"))) {
-                result += fmt.mid(m_hour >= 12 ? p + 3 : p, 2);
+                result += fmt.mid(FHour >= 12 ? p + 3 : p, 2);
                 i = p + 5;
-                m_use12Hour = true;
+                FUse12Hour = true;
             } else if (startsWithCI(fmt, p, QLatin1String("a/p"))) {
-                result += fmt.mid(m_hour >= 12 ? p + 2 : p, 1);
+                result += fmt.mid(FHour >= 12 ? p + 2 : p, 1);
                 i = p + 3;
-                m_use12Hour = true;
+                FUse12Hour = true;
             } else if (startsWithCI(fmt, p, QLatin1String("ampm"))) {
-                result += QString::fromUtf16(m_hour < 12 ? kTimeAM : kTimePM);
+                result += QString::fromUtf16(FHour < 12 ? kTimeAM : kTimePM);
                 i = p + 4;
-                m_use12Hour = true;
+                FUse12Hour = true;
             } else if (startsWithCI(fmt, p, QLatin1String("aaaa"))) {
                 decodeDate();
-                result += QString::fromUtf16(kLongDayNames[m_dayOfWeek - 1]);
+                result += QString::fromUtf16(kLongDayNames[FDayOfWeek - 1]);
                 i = p + 4;
             } else if (startsWithCI(fmt, p, QLatin1String("aaa"))) {
                 decodeDate();
-                result += QString::fromUtf16(kShortDayNames[m_dayOfWeek - 1]);
+                result += QString::fromUtf16(kShortDayNames[FDayOfWeek - 1]);
                 i = p + 3;
             } else {
                 result += starter;
@@ -352,12 +352,11 @@ bool Formatter::append(const QString& fmt, int level) {
         }
         case u'\'':
         case u'"': {
+            // A quote that is never closed quotes the rest of the format.
             const qsizetype close = fmt.indexOf(starter, i);
-            if (close < 0) {
-                return false;
-            }
-            result += QStringView(fmt).mid(i, close - i);
-            i = close + 1;
+            const qsizetype end = close < 0 ? n : close;
+            result += QStringView(fmt).mid(i, end - i);
+            i = close < 0 ? n : close + 1;
             break;
         }
         default:
@@ -379,7 +378,8 @@ bool FormatDateTime(const QString& fmt, TDateTime dt, QString& out) {
         return false;
     }
     Formatter f(dt);
-    if (!f.append(fmt, 0)) {
+    // An empty format means "c": the short date, then the long time unless it is midnight.
+    if (!f.append(fmt.isEmpty() ? QStringLiteral("c") : fmt, 0)) {
         return false;
     }
     out = std::move(f.result);

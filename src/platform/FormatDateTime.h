@@ -1,11 +1,11 @@
 #pragma once
-// Date-time formatting with the classic format letters, as used by the month title and the tab
+// Date-time formatting with the format letters of the month title and the tab
 // clock formats. Letters are case-insensitive; a run of the same letter is one field.
 //
 //   yyyy  four-digit year (a run of 3 or more letters); y, yy two-digit year
 //   m, mm month without / with leading zero; mmm, mmmm month name ("1月" ... "12月")
 //         m or mm directly after an hour field (only non-letters in between, e.g. "hh:mm" or
-//         "h時m分") means minutes, as on the classic platform
+//         "h時m分") means minutes
 //   d, dd day; ddd short weekday name ("日" ... "土"); dddd long weekday name ("日曜日" ...);
 //         ddddd short date ("yyyy/mm/dd"); dddddd long date ("yyyy年m月d日")
 //   h, hh hour (0-23, or 1-12 when an am/pm field follows the hour)
@@ -16,14 +16,14 @@
 //   g     first character of the Japanese era name ("令" for 令和); gg the whole era name
 //   e     year within the era without leading zero; ee with two digits
 //   /     the date separator, :  the time separator (process-wide, "/" and ":" by default)
-//   "..." or '...' copied without the quotes; every other character is copied as it is.
+//   "..." or '...' copied without the quotes (a quote never closed copies the rest of the
+//         format); every other character is copied as it is.
+//   An empty format is "c".
 //
 // Eras come from ICU's Japanese calendar, so dates back to 大化 (645) have an era.
 //
 // FormatDateTime fails (returns false, out left empty) when
 //   - dt is not a finite number or lies outside 0001-01-01 .. 9999-12-31,
-//   - a quoted literal has no closing quote (a half-typed format should be seen as broken,
-//     not shown with the rest of the text swallowed),
 //   - an era field (g, gg, e, ee) is asked for a date no era covers (before 645) or ICU's
 //     Japanese calendar is unavailable,
 //   - the result would be longer than kFormatDateTimeMaxLength characters.

@@ -7,9 +7,11 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -174,26 +176,54 @@ struct Cp932 {
 // ---------------------------------------------------------------------------------------------
 // The parsed file
 
-enum class Kind : quint8 { Other, Comment, Section, Key };
+// Blank: nothing but blanks. Other: text that is neither a section header nor an entry (kept
+// where it stands, never matched).
+enum class Kind : quint8 { Blank, Other, Comment, Section, Key };
 
+// A line's stored end. None: a last line without one, or a line that gets CR LF when written.
+enum class Eol : quint8 { None, Cr, Lf, CrLf };
+
+// What is kept of a line is small, so that a large file stays small in memory: the stored bytes
+// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value.
 struct Line {
-    QByteArray raw; // stored bytes without the line end
-    QByteArray eol; // stored line end; empty for a last line without one
+    QByteArray raw; // stored bytes without the line end; empty in a UTF-16 file
     QString text;   // decoded
-    Kind kind = Kind::Other;
     QString name;   // section or key name as written
     QString folded; // its case-folded form
-    QString value;  // key lines: the value a read returns
+    Kind kind = Kind::Blank;
+    Eol eol = Eol::None;
     bool dirty = false;
 };
+
+// The value a read returns for a key line: the text after the first "=", blanks dropped, then
+// one pair of enclosing quotes.
+QString lineValue(const Line& l) {
+    return readValue(l.text.mid(l.text.indexOf(u'=') + 1));
+}
+
+Eol eolOf(QChar a, QChar b) {
+    if (a == u'\r') {
+        return b == u'\n' ? Eol::CrLf : Eol::Cr;
+    }
+    return a == u'\n' ? Eol::Lf : Eol::None;
+}
 
 struct SectionInfo {
     QString name;                     // first spelling
     std::vector<int> headers;         // line index of every occurrence
-    QHash<QString, int> firstKey;     // folded key -> line of its first occurrence
-    QHash<QString, int> exactKey;     // each spelling in the file -> the same line (no folding needed)
     std::vector<int> keyLinesInOrder; // first occurrence of each key, file order
 };
+
+// A key of a section in the one index of all keys (one table for the whole file keeps a file of
+// many small sections small).
+struct KeyRef {
+    int section;
+    QString folded;
+    bool operator==(const KeyRef&) const = default;
+};
+size_t qHash(const KeyRef& k, size_t seed = 0) {
+    return qHashMulti(seed, k.section, k.folded);
+}
 
 struct Parsed {
     Encoding enc = Encoding::Utf16LE;
@@ -202,6 +232,7 @@ struct Parsed {
     QHash<QString, int> sectionIndex; // folded name -> index into sections
     QHash<QString, int> exactSection; // each spelling in the file -> the same index
     std::vector<SectionInfo> sections;
+    QHash<KeyRef, int> firstKey; // (section, folded key) -> line of the key's first occurrence
 
     void classify(Line& l) const {
         const QString& t = l.text;
@@ -211,34 +242,40 @@ struct Parsed {
         }
         l.name.clear();
         l.folded.clear();
-        l.value.clear();
         if (p == t.size()) {
-            l.kind = Kind::Other;
-        } else if (t[p] == u';') {
-            l.kind = Kind::Comment;
-        } else if (t[p] == u'[') {
-            l.kind = Kind::Section;
-            const qsizetype close = t.lastIndexOf(u']');
-            const qsizetype end = close > p ? close : t.size();
-            l.name = trimBlanks(t.mid(p + 1, end - p - 1));
-            l.folded = l.name.toCaseFolded();
-        } else {
-            l.kind = Kind::Key;
-            const qsizetype eq = t.indexOf(u'=', p);
-            if (eq < 0) {
-                l.name = trimBlanks(t.mid(p));
-            } else {
-                l.name = trimBlanks(t.mid(p, eq - p));
-                l.value = readValue(t.mid(eq + 1));
-            }
-            l.folded = l.name.toCaseFolded();
+            l.kind = Kind::Blank;
+            return;
         }
+        if (t[p] == u';') {
+            l.kind = Kind::Comment;
+            return;
+        }
+        if (t[p] == u'[') {
+            // A header needs its closing bracket; the name runs to the last one.
+            const qsizetype close = t.lastIndexOf(u']');
+            if (close > p) {
+                l.kind = Kind::Section;
+                l.name = trimBlanks(t.mid(p + 1, close - p - 1));
+                l.folded = l.name.toCaseFolded();
+                return;
+            }
+        }
+        // An entry needs its "=": a line of bare text is kept but is no key.
+        const qsizetype eq = t.indexOf(u'=', p);
+        if (eq < 0) {
+            l.kind = Kind::Other;
+            return;
+        }
+        l.kind = Kind::Key;
+        l.name = trimBlanks(t.mid(p, eq - p));
+        l.folded = l.name.toCaseFolded();
     }
 
     void reindex() {
         sectionIndex.clear();
         exactSection.clear();
         sections.clear();
+        firstKey.clear();
         int current = -1;
         for (int i = 0; i < int(lines.size()); ++i) {
             const Line& l = lines[size_t(i)];
@@ -247,24 +284,74 @@ struct Parsed {
                 if (it == sectionIndex.constEnd()) {
                     current = int(sections.size());
                     sectionIndex.insert(l.folded, current);
-                    sections.push_back(SectionInfo{l.name, {}, {}, {}, {}});
+                    sections.push_back(SectionInfo{l.name, {}, {}});
                 } else {
                     current = it.value();
                 }
                 sections[size_t(current)].headers.push_back(i);
                 exactSection.insert(l.name, current);
             } else if (l.kind == Kind::Key && current >= 0) {
-                SectionInfo& s = sections[size_t(current)];
-                auto first = s.firstKey.constFind(l.folded);
-                if (first == s.firstKey.constEnd()) {
-                    first = s.firstKey.insert(l.folded, i);
-                    s.keyLinesInOrder.push_back(i);
-                }
-                if (!s.exactKey.contains(l.name)) {
-                    s.exactKey.insert(l.name, first.value());
+                KeyRef ref{current, l.folded};
+                if (!firstKey.contains(ref)) {
+                    firstKey.insert(std::move(ref), i);
+                    sections[size_t(current)].keyLinesInOrder.push_back(i);
                 }
             }
         }
+    }
+
+    // Keeps the index after a key line was inserted at line `at` into section si, without
+    // rebuilding it: a write to a large file costs what it changes, not the file's size. False
+    // when the line did not come out as a plain new key (a key name that reads as a comment or a
+    // header): the caller then rebuilds the index.
+    bool indexNewKey(int si, int at) {
+        const Line& l = lines[size_t(at)];
+        if (l.kind != Kind::Key) {
+            return false;
+        }
+        KeyRef ref{si, l.folded};
+        if (firstKey.contains(ref)) {
+            return false;
+        }
+        // Lines from `at` on moved down by one; sections wholly above it are not touched. A line
+        // added at the end of the file (a new section's keys) moves nothing.
+        if (at + 1 < int(lines.size())) {
+            for (int i = 0; i < int(sections.size()); ++i) {
+                SectionInfo& s = sections[size_t(i)];
+                const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
+                if (last < at) {
+                    continue;
+                }
+                for (int& h : s.headers) {
+                    h += h >= at ? 1 : 0;
+                }
+                for (int& k : s.keyLinesInOrder) {
+                    if (k >= at) {
+                        ++k;
+                        firstKey[KeyRef{i, lines[size_t(k)].folded}] = k;
+                    }
+                }
+            }
+        }
+        firstKey.insert(std::move(ref), at);
+        std::vector<int>& order = sections[size_t(si)].keyLinesInOrder;
+        order.insert(std::lower_bound(order.begin(), order.end(), at), at);
+        return true;
+    }
+
+    // The same for a new section header at line h followed by its first key, both at the end.
+    bool indexNewSection(int h) {
+        const Line& hl = lines[size_t(h)];
+        const Line& kl = lines[size_t(h) + 1];
+        if (hl.kind != Kind::Section || kl.kind != Kind::Key || sectionIndex.contains(hl.folded)) {
+            return false;
+        }
+        const int si = int(sections.size());
+        sectionIndex.insert(hl.folded, si);
+        exactSection.insert(hl.name, si);
+        sections.push_back(SectionInfo{hl.name, {h}, {h + 1}});
+        firstKey.insert(KeyRef{si, kl.folded}, h + 1);
+        return true;
     }
 
     // Lookups by a caller's name: the spelling as written in the file needs no case folding.
@@ -272,12 +359,8 @@ struct Parsed {
         auto it = exactSection.constFind(name);
         return it != exactSection.constEnd() ? &sections[size_t(it.value())] : section(fold(name));
     }
-    static int findKey(const SectionInfo& s, const QString& key) {
-        auto it = s.exactKey.constFind(key);
-        if (it != s.exactKey.constEnd()) {
-            return it.value();
-        }
-        return s.firstKey.value(fold(key), -1);
+    int findKey(const SectionInfo& s, const QString& key) const {
+        return firstKey.value(KeyRef{int(&s - sections.data()), fold(key)}, -1);
     }
 
     const SectionInfo* section(const QString& foldedName) const {
@@ -294,7 +377,23 @@ struct Parsed {
         return i;
     }
 
-    QByteArray newEol() const { return enc == Encoding::Utf16LE ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n"); }
+    // The bytes of a line end in this file's encoding (None is written as CR LF).
+    QByteArrayView eolBytes(Eol e) const {
+        static const char wide[] = "\r\0\n\0";
+        static const char narrow[] = "\r\n";
+        const char* b = enc == Encoding::Utf16LE ? wide : narrow;
+        const qsizetype unit = enc == Encoding::Utf16LE ? 2 : 1;
+        switch (e) {
+        case Eol::Cr:
+            return QByteArrayView(b, unit);
+        case Eol::Lf:
+            return QByteArrayView(b + unit, unit);
+        case Eol::None:
+        case Eol::CrLf:
+            break;
+        }
+        return QByteArrayView(b, 2 * unit);
+    }
 };
 
 Encoding detect(const QByteArray& b) {
@@ -328,8 +427,7 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             }
             Line l;
             l.text = all.mid(i, j - i);
-            l.raw = bytes.mid(start + 2 * i, 2 * (j - i));
-            l.eol = bytes.mid(start + 2 * j, 2 * (k - j));
+            l.eol = j < units ? eolOf(all[j], k - j == 2 ? all[j + 1] : QChar()) : Eol::None;
             p->lines.push_back(std::move(l));
             i = k;
         }
@@ -354,7 +452,8 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             }
             Line l;
             l.raw = bytes.mid(i, j - i);
-            l.eol = bytes.mid(j, k - j);
+            l.eol =
+                j < n ? eolOf(QLatin1Char(d[j]), k - j == 2 ? QLatin1Char(d[j + 1]) : QLatin1Char('\0')) : Eol::None;
             l.text = cp ? cp->decode(l.raw) : QString::fromUtf8(l.raw);
             p->lines.push_back(std::move(l));
             i = k;
@@ -395,7 +494,7 @@ QByteArray serialise(Parsed& p) {
         p.enc = Encoding::Utf16LE;
         for (Line& l : p.lines) {
             l.dirty = true;
-            l.eol.clear();
+            l.eol = Eol::None;
         }
         out = serialiseAs(p);
     }
@@ -408,33 +507,44 @@ QByteArray serialiseAs(Parsed& p) {
         cp = std::make_unique<Cp932>();
     }
     for (Line& l : p.lines) {
-        if (l.dirty && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
+        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
             p.enc = Encoding::Utf16LE;
             for (Line& all : p.lines) {
                 all.dirty = true;
-                all.eol.clear();
+                all.eol = Eol::None;
             }
             break;
         }
     }
     QByteArray out;
-    if (p.enc == Encoding::Utf16LE) {
+    out.reserve(p.bytes.size() + 4096);
+    const bool wide = p.enc == Encoding::Utf16LE;
+    if (wide) {
         out += QByteArray("\xFF\xFE", 2);
     } else if (p.enc == Encoding::Utf8Bom) {
         out += "\xEF\xBB\xBF";
     }
-    const QByteArray crlf = p.newEol();
     for (size_t i = 0; i < p.lines.size(); ++i) {
         Line& l = p.lines[i];
-        if (l.dirty) {
-            encodeLine(p.enc, l.text, l.raw, cp.get());
-            l.dirty = false;
+        if (wide) {
+            // UTF-16 text is exactly its bytes: nothing else is kept of the line.
+            const qsizetype at = out.size();
+            out.resize(at + 2 * l.text.size());
+            qToLittleEndian<quint16>(l.text.utf16(), l.text.size(), out.data() + at);
+            if (!l.raw.isNull()) {
+                l.raw.clear();
+            }
+        } else {
+            if (l.dirty) {
+                encodeLine(p.enc, l.text, l.raw, cp.get());
+            }
+            out += l.raw;
         }
-        if (l.eol.isEmpty()) {
-            l.eol = crlf; // every line, the last included, ends with CR LF once written by us
+        l.dirty = false;
+        if (l.eol == Eol::None) {
+            l.eol = Eol::CrLf; // every line, the last included, ends with CR LF once written by us
         }
-        out += l.raw;
-        out += l.eol;
+        out += p.eolBytes(l.eol);
     }
     p.bytes = out;
     return out;
@@ -581,13 +691,27 @@ bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArr
         }
         return false;
     }
+    bool ok = true;
+    int e = 0;
     if (old) {
-        // Keep the file's permissions and owner (umask must not narrow them).
-        (void)::fchmod(fd, old->st_mode & 07777);
-        (void)::fchown(fd, old->st_uid, old->st_gid);
+        // Keep the file's permissions (umask must not narrow them): a file that would come back
+        // with other permissions is not written.
+        if (::fchmod(fd, old->st_mode & 07777) != 0) {
+            ok = false;
+            e = errno;
+        }
+        // Keep its owner and group where we may; an unprivileged writer of another user's
+        // (group-writable) file cannot, and the new file is then its own.
+        if (ok && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM) {
+            ok = false;
+            e = errno;
+        }
     }
-    bool ok = writeAll(fd, content);
-    int e = errno;
+    if (ok && !writeAll(fd, content)) {
+        ok = false;
+        e = errno;
+    }
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         e = errno;
@@ -607,10 +731,20 @@ bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArr
         }
         return false;
     }
+    // Make the rename itself durable. A folder that cannot be synced at all (EINVAL: the file
+    // system has no such operation) is accepted; an I/O error is reported, the file being in
+    // place but perhaps not on disk.
     const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        (void)::fsync(dfd); // make the rename itself durable
+        const int r = ::fsync(dfd);
+        const int fe = errno;
         ::close(dfd);
+        if (r != 0 && fe != EINVAL) {
+            if (err) {
+                *err = errnoText(fe);
+            }
+            return false;
+        }
     }
     return true;
 }
@@ -710,11 +844,36 @@ std::shared_ptr<const Parsed> load(const QString& file) {
 // ---------------------------------------------------------------------------------------------
 // Writing: lock, re-read when changed, mutate, replace
 
+// The parse to change: the cached one itself when no one else holds it (the cache forgets it; a
+// successful write remembers the result), else a copy. A large file is then not copied per write.
+Parsed takeForChange(const QString& file, std::shared_ptr<const Parsed> p) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_cache.find(file);
+        if (it != g_cache.end() && it->parsed == p) {
+            g_cache.erase(it);
+        }
+    }
+    if (p.use_count() == 1) {
+        // Made by parse() or a write as a mutable object, only ever shared as const.
+        return std::move(const_cast<Parsed&>(*p));
+    }
+    return *p;
+}
+
 // Returns true when it changed the file's lines; sets *err (and returns false) to refuse.
 using Mutation = bool (*)(Parsed& p, const QString& section, const QString& key, const QString& value, QString* err);
 
-bool modify(const QString& file, const QString& section, const QString& key, const QString& value, Mutation m,
-            QString* error) {
+// The changes of a write or a batch, replayed on the file as it is found under the lock. Returns
+// true when it changed the file's lines; sets *err (and returns false) to refuse.
+using Replay = std::function<bool(Parsed& p, QString* err)>;
+
+std::atomic<quint64> g_replaces{0};
+
+// One lock, one read, the changes, one atomic replace. prepared, when given, is the outcome of
+// the changes on the parse of some bytes (its bytes member); it is used as it is when the file
+// still holds exactly those bytes, so that a batch is not applied twice.
+bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString* error) {
     QString reason;
     auto fail = [&](const QString& why) {
         if (error) {
@@ -772,21 +931,26 @@ bool modify(const QString& file, const QString& section, const QString& key, con
     }
 #endif
 
-    // Under the lock: reuse our parse only if the file is byte for byte what we parsed.
-    std::shared_ptr<const Parsed> cached;
-    if (g_cacheOn.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> g(g_mutex);
-        auto it = g_cache.find(file);
-        if (it != g_cache.end() && it->parsed->bytes == bytes) {
-            cached = it->parsed;
+    Parsed p;
+    if (prepared && prepared->bytes == bytes) {
+        p = std::move(*prepared);
+    } else {
+        // Under the lock: reuse our parse only if the file is byte for byte what we parsed.
+        std::shared_ptr<const Parsed> cached;
+        if (g_cacheOn.load(std::memory_order_relaxed)) {
+            std::lock_guard<std::mutex> g(g_mutex);
+            auto it = g_cache.find(file);
+            if (it != g_cache.end() && it->parsed->bytes == bytes) {
+                cached = it->parsed;
+            }
         }
-    }
-    Parsed p = cached ? *cached : *parse(bytes);
-    if (!m(p, section, key, value, &reason)) {
-        if (!reason.isEmpty()) {
-            return fail(reason);
+        p = cached ? takeForChange(file, std::move(cached)) : std::move(*parse(bytes));
+        if (!replay(p, &reason)) {
+            if (!reason.isEmpty()) {
+                return fail(reason);
+            }
+            return true; // nothing to change
         }
-        return true; // nothing to change
     }
     const QByteArray out = serialise(p);
 
@@ -795,6 +959,7 @@ bool modify(const QString& file, const QString& section, const QString& key, con
                      exists ? &st : nullptr, &reason)) {
         return fail(reason);
     }
+    g_replaces.fetch_add(1, std::memory_order_relaxed);
     StatKey after;
     if (statPath(targetPath, after)) {
         remember(file, after, std::make_shared<Parsed>(std::move(p)));
@@ -804,6 +969,7 @@ bool modify(const QString& file, const QString& section, const QString& key, con
     if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
         return fail(save.errorString());
     }
+    g_replaces.fetch_add(1, std::memory_order_relaxed);
     flush(file);
 #endif
     return true;
@@ -827,8 +993,8 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
     Line nl;
     nl.dirty = true;
     if (s) {
-        auto it = s->firstKey.constFind(k.toCaseFolded());
-        if (it != s->firstKey.constEnd()) {
+        auto it = p.firstKey.constFind(KeyRef{int(s - p.sections.data()), k.toCaseFolded()});
+        if (it != p.firstKey.constEnd()) {
             Line& l = p.lines[size_t(it.value())];
             const QString text = l.name + u'=' + value;
             if (l.text == text) {
@@ -836,7 +1002,7 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
             }
             l.text = text;
             l.dirty = true;
-            l.eol.clear();
+            l.eol = Eol::None;
             p.classify(l);
             return true; // names and positions unchanged: the index stays valid
         }
@@ -845,13 +1011,17 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         const int end = p.occurrenceEnd(h);
         int at = h + 1;
         for (int i = h + 1; i < end; ++i) {
-            if (p.lines[size_t(i)].kind != Kind::Other) {
+            if (p.lines[size_t(i)].kind != Kind::Blank) {
                 at = i + 1;
             }
         }
         nl.text = k + u'=' + value;
         p.classify(nl);
+        const int si = int(s - p.sections.data());
         p.lines.insert(p.lines.begin() + at, std::move(nl));
+        if (!p.indexNewKey(si, at)) {
+            p.reindex();
+        }
     } else {
         Line hl;
         hl.dirty = true;
@@ -861,8 +1031,10 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         p.classify(nl);
         p.lines.push_back(std::move(hl));
         p.lines.push_back(std::move(nl));
+        if (!p.indexNewSection(int(p.lines.size()) - 2)) {
+            p.reindex();
+        }
     }
-    p.reindex();
     return true;
 }
 
@@ -906,35 +1078,62 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
     return true;
 }
 
-} // namespace
+// Whether m would change the file parsed as p. Only a parse that says "already so" spares the
+// lock: a missing or unreadable file always goes the whole way.
+bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QString& key, const QString& value) {
+    if (!p) {
+        return true;
+    }
+    const SectionInfo* s = p->findSection(section);
+    if (m == &removeSection) {
+        return s != nullptr;
+    }
+    const int line = s ? p->findKey(*s, key) : -1;
+    if (m == &removeKey) {
+        return line >= 0;
+    }
+    if (line < 0) {
+        return true;
+    }
+    // A value with a line break never matches a line and is refused on the way.
+    const Line& l = p->lines[size_t(line)];
+    const qsizetype n = l.name.size();
+    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(l.name) && l.text[n] == u'=' &&
+             QStringView(l.text).mid(n + 1) == value);
+}
 
-// ---------------------------------------------------------------------------------------------
+bool changeFile(const QString& file, Mutation m, const QString& section, const QString& key, const QString& value,
+                QString* error) {
+    if (!wouldChange(load(file).get(), m, section, key, value)) {
+        return true;
+    }
+    return modify(
+        file, nullptr, [&](Parsed& p, QString* err) { return m(p, section, key, value, err); }, error);
+}
 
-QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
-    const auto p = load(file);
+// Reads from a parse (null: no file).
+QString readFrom(const Parsed* p, const QString& section, const QString& key, const QString& defaultValue) {
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
-            const int line = Parsed::findKey(*s, key);
+            const int line = p->findKey(*s, key);
             if (line >= 0) {
-                return p->lines[size_t(line)].value;
+                return lineValue(p->lines[size_t(line)]);
             }
         }
     }
     return trimRightBlanks(defaultValue);
 }
 
-bool keyExists(const QString& file, const QString& section, const QString& key) {
-    const auto p = load(file);
+bool keyExistsIn(const Parsed* p, const QString& section, const QString& key) {
     if (!p) {
         return false;
     }
     const SectionInfo* s = p->findSection(section);
-    return s && Parsed::findKey(*s, key) >= 0;
+    return s && p->findKey(*s, key) >= 0;
 }
 
-QStringList sectionKeys(const QString& file, const QString& section) {
+QStringList keysIn(const Parsed* p, const QString& section) {
     QStringList out;
-    const auto p = load(file);
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
@@ -945,23 +1144,22 @@ QStringList sectionKeys(const QString& file, const QString& section) {
     return out;
 }
 
-QList<QPair<QString, QString>> sectionValues(const QString& file, const QString& section) {
+QList<QPair<QString, QString>> valuesIn(const Parsed* p, const QString& section) {
     QList<QPair<QString, QString>> out;
-    const auto p = load(file);
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
                 const Line& l = p->lines[size_t(i)];
-                out.append({l.name, l.value});
+                out.append({l.name, lineValue(l)});
             }
         }
     }
     return out;
 }
 
-QStringList sectionNames(const QString& file) {
+QStringList sectionsIn(const Parsed* p) {
     QStringList out;
-    if (const auto p = load(file)) {
+    if (p) {
         for (const SectionInfo& s : p->sections) {
             out << s.name;
         }
@@ -969,17 +1167,41 @@ QStringList sectionNames(const QString& file) {
     return out;
 }
 
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
+    return readFrom(load(file).get(), section, key, defaultValue);
+}
+
+bool keyExists(const QString& file, const QString& section, const QString& key) {
+    return keyExistsIn(load(file).get(), section, key);
+}
+
+QStringList sectionKeys(const QString& file, const QString& section) {
+    return keysIn(load(file).get(), section);
+}
+
+QList<QPair<QString, QString>> sectionValues(const QString& file, const QString& section) {
+    return valuesIn(load(file).get(), section);
+}
+
+QStringList sectionNames(const QString& file) {
+    return sectionsIn(load(file).get());
+}
+
 bool writeString(const QString& file, const QString& section, const QString& key, const QString& value,
                  QString* error) {
-    return modify(file, section, key, value, &setValue, error);
+    return changeFile(file, &setValue, section, key, value, error);
 }
 
 bool deleteKey(const QString& file, const QString& section, const QString& key, QString* error) {
-    return modify(file, section, key, QString(), &removeKey, error);
+    return changeFile(file, &removeKey, section, key, QString(), error);
 }
 
 bool eraseSection(const QString& file, const QString& section, QString* error) {
-    return modify(file, section, QString(), QString(), &removeSection, error);
+    return changeFile(file, &removeSection, section, QString(), QString(), error);
 }
 
 void flush(const QString& file) {
@@ -1002,6 +1224,134 @@ void setCacheEnabled(bool on) {
 
 bool cacheEnabled() {
     return g_cacheOn.load();
+}
+
+quint64 replaceCount() {
+    return g_replaces.load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches
+
+struct Batch::Impl {
+    struct Op {
+        Mutation m;
+        QString section, key, value;
+    };
+    QString file;
+    bool loaded = false;
+    std::shared_ptr<const Parsed> base; // the file when the batch first looked at it
+    std::unique_ptr<Parsed> work;       // base with the pending changes, made at the first change
+    std::vector<Op> ops;
+
+    const Parsed* view() {
+        if (work) {
+            return work.get();
+        }
+        if (!loaded) {
+            base = load(file);
+            loaded = true;
+        }
+        return base.get();
+    }
+
+    bool change(Mutation m, const QString& section, const QString& key, const QString& value, QString* error) {
+        const Parsed* v = view();
+        if (v && !wouldChange(v, m, section, key, value)) {
+            return true;
+        }
+        if (!work) {
+            work = std::make_unique<Parsed>(v ? takeForChange(file, std::move(base)) : std::move(*parse(QByteArray())));
+        }
+        QString reason;
+        if (!m(*work, section, key, value, &reason)) {
+            if (!reason.isEmpty()) {
+                if (error) {
+                    *error = reason;
+                }
+                return false;
+            }
+            return true;
+        }
+        ops.push_back(Op{m, section, key, value});
+        return true;
+    }
+
+    void reset() {
+        loaded = false;
+        base.reset();
+        work.reset();
+        ops.clear();
+    }
+};
+
+Batch::Batch(const QString& file) : d(std::make_unique<Impl>()) {
+    d->file = file;
+}
+
+Batch::~Batch() = default;
+
+const QString& Batch::file() const {
+    return d->file;
+}
+
+bool Batch::pending() const {
+    return !d->ops.empty();
+}
+
+QString Batch::readString(const QString& section, const QString& key, const QString& defaultValue) {
+    return readFrom(d->view(), section, key, defaultValue);
+}
+
+bool Batch::keyExists(const QString& section, const QString& key) {
+    return keyExistsIn(d->view(), section, key);
+}
+
+QStringList Batch::sectionKeys(const QString& section) {
+    return keysIn(d->view(), section);
+}
+
+QList<QPair<QString, QString>> Batch::sectionValues(const QString& section) {
+    return valuesIn(d->view(), section);
+}
+
+QStringList Batch::sectionNames() {
+    return sectionsIn(d->view());
+}
+
+bool Batch::writeString(const QString& section, const QString& key, const QString& value, QString* error) {
+    return d->change(&setValue, section, key, value, error);
+}
+
+bool Batch::deleteKey(const QString& section, const QString& key, QString* error) {
+    return d->change(&removeKey, section, key, QString(), error);
+}
+
+bool Batch::eraseSection(const QString& section, QString* error) {
+    return d->change(&removeSection, section, QString(), QString(), error);
+}
+
+bool Batch::commit(QString* error) {
+    if (d->ops.empty()) {
+        d->reset();
+        return true;
+    }
+    const auto replay = [this](Parsed& p, QString* err) {
+        bool changed = false;
+        for (const Impl::Op& op : d->ops) {
+            QString reason;
+            if (op.m(p, op.section, op.key, op.value, &reason)) {
+                changed = true;
+            } else if (!reason.isEmpty()) {
+                *err = reason;
+                return false;
+            }
+        }
+        return changed;
+    };
+    const bool ok = modify(d->file, d->work.get(), replay, error);
+    d->reset();
+    return ok;
 }
 
 } // namespace PrivateProfile

@@ -1,13 +1,14 @@
 #pragma once
-// Our INI file service: the behaviour of the classic private-profile functions, plus what a
-// desktop program needs so that nothing is ever lost.
+// Our INI file service: reads and writes hand-editable INI files shared by several processes, so
+// that nothing is ever lost.
 //
 // File format
 // - Lines end with CR LF (a lone CR or LF also ends a line when reading). "[name]" starts a
-//   section (the name runs to the last "]", blanks around it dropped); "key=value" is an entry of
-//   the nearest section above it. A line without "=" inside a section is a key with an empty
-//   value. Lines whose first non-blank character is ";" are comments: kept, never matched.
-//   Entries above the first section belong to no section and cannot be read.
+//   section (the name runs to the last "]", blanks around it dropped); a line that starts with
+//   "[" but has no "]" is no section header. "key=value" is an entry of the nearest section above
+//   it; a line without "=" is no entry (kept where it stands, never listed or read). Lines whose
+//   first non-blank character is ";" are comments: kept, never matched. Entries above the first
+//   section belong to no section and cannot be read.
 // - Section and key names match regardless of letter case (Unicode case folding).
 // - Reading drops blanks (space, tab) around a value, then removes one pair of enclosing quotes
 //   (U+0022 or U+0027) when the value is at least two characters long and starts and ends with
@@ -36,7 +37,11 @@
 //   folder. Symbolic links are followed: the link's target is replaced.
 // - Writers of one file are serialised between processes by an advisory lock on the sidecar file
 //   ".<name>.lock" in the same folder; under the lock the file is re-read when it changed since
-//   this process parsed it, so concurrent writers lose no key.
+//   this process parsed it, so concurrent writers lose no key. A write that changes nothing (the
+//   value is already stored, the key or section to remove is missing) is decided from the cached
+//   parse: it neither locks nor copies.
+// - A Batch gathers many changes into one lock, one read and one replace, with the same
+//   guarantees.
 // - Parsed files are cached per process and re-validated by stat (size, modification and change
 //   time with nanoseconds, inode, device) on every call: a read costs a stat, not a parse.
 // - All functions are thread-safe.
@@ -44,6 +49,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace PrivateProfile {
 
@@ -79,5 +86,46 @@ Encoding fileEncoding(const QString& file);
 // Benchmarks only: when off, every call parses the file afresh.
 void setCacheEnabled(bool on);
 bool cacheEnabled();
+
+// How many times this process has replaced a file (tests and benchmarks count writes with it).
+quint64 replaceCount();
+
+// Changes to one file gathered and written together: commit takes the lock once, reads the file
+// once, applies every change in order and replaces the file once. The guarantees are those of a
+// single write: keys that other processes wrote meanwhile are kept (the changes are replayed on
+// the file as found under the lock), and the file is either wholly before or wholly after the
+// batch. Reads through the batch see its pending changes. Changes that are already so are not
+// recorded; a batch that changed nothing commits without touching the file. Changes not
+// committed are dropped with the batch. Not thread-safe: one batch belongs to one thread.
+class Batch {
+public:
+    explicit Batch(const QString& file);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    const QString& file() const;
+    // Whether changes are waiting for commit.
+    bool pending() const;
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue);
+    bool keyExists(const QString& section, const QString& key);
+    QStringList sectionKeys(const QString& section);
+    QList<QPair<QString, QString>> sectionValues(const QString& section);
+    QStringList sectionNames();
+
+    // As the functions of the same name; a text that cannot be stored is refused at once.
+    bool writeString(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
+    bool deleteKey(const QString& section, const QString& key, QString* error = nullptr);
+    bool eraseSection(const QString& section, QString* error = nullptr);
+
+    // Writes the pending changes. False, with a reason, when the file cannot be written: it is
+    // then unchanged. Either way the batch is empty afterwards and may be used again.
+    bool commit(QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace PrivateProfile

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -46,7 +47,7 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-// Integer text as the original library's StrToInt reads it: blanks before, an optional sign,
+// Integer text: blanks before, an optional sign,
 // then decimal digits, or hexadecimal after "$" or "0x". Hex wraps to 32 bits; decimal must fit.
 bool strToInt(const QString& s, int& out) {
     qsizetype i = 0;
@@ -143,10 +144,34 @@ std::unique_ptr<QSettings> openRegistry(TIniVxRegRoot root) {
 
 TIniReg::TIniReg(const QString& FileName) : FFileName(FileName) {}
 
-TIniReg::~TIniReg() = default;
+TIniReg::~TIniReg() {
+    if (FBatch) {
+        FBatch->commit();
+    }
+}
 
 void TIniReg::SetMode(TIniVxMode Value) {
+    if (FBatch) {
+        // The batch belongs to the file; it is written before the store changes.
+        CommitBatch();
+        FMode = Value;
+        BeginBatch();
+        return;
+    }
     FMode = Value;
+}
+
+void TIniReg::BeginBatch() {
+    if (FMode == ivmIni && !FBatch) {
+        FBatch = std::make_unique<PrivateProfile::Batch>(FFileName);
+    }
+}
+
+void TIniReg::CommitBatch() {
+    const std::unique_ptr<PrivateProfile::Batch> batch = std::move(FBatch);
+    if (batch && !batch->commit()) {
+        raiseWriteError();
+    }
 }
 
 void TIniReg::raiseWriteError() const {
@@ -169,7 +194,8 @@ QString TIniReg::regGroup(const QString& Section) const {
 QString TIniReg::ReadString(const QString& Section, const QString& Ident, const QString& Default) {
     QString v;
     if (FMode == ivmIni) {
-        v = PrivateProfile::readString(FFileName, Section, Ident, Default);
+        v = FBatch ? FBatch->readString(Section, Ident, Default)
+                   : PrivateProfile::readString(FFileName, Section, Ident, Default);
     } else {
         auto reg = openRegistry(FRegRootKey);
         const QString key = regGroup(Section) + u'/' + Ident;
@@ -183,7 +209,8 @@ QString TIniReg::ReadString(const QString& Section, const QString& Ident, const 
 
 void TIniReg::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
     if (FMode == ivmIni) {
-        if (!PrivateProfile::writeString(FFileName, Section, Ident, Value)) {
+        if (!(FBatch ? FBatch->writeString(Section, Ident, Value)
+                     : PrivateProfile::writeString(FFileName, Section, Ident, Value))) {
             raiseWriteError();
         }
         return;
@@ -236,7 +263,7 @@ void TIniReg::WriteBool(const QString& Section, const QString& Ident, bool Value
 void TIniReg::ReadSection(const QString& Section, QStringList& Strings) {
     Strings.clear();
     if (FMode == ivmIni) {
-        Strings = PrivateProfile::sectionKeys(FFileName, Section);
+        Strings = FBatch ? FBatch->sectionKeys(Section) : PrivateProfile::sectionKeys(FFileName, Section);
         return;
     }
     auto reg = openRegistry(FRegRootKey);
@@ -247,7 +274,8 @@ void TIniReg::ReadSection(const QString& Section, QStringList& Strings) {
 void TIniReg::ReadSectionValues(const QString& Section, QStringList& Strings) {
     Strings.clear();
     if (FMode == ivmIni) {
-        for (const auto& kv : PrivateProfile::sectionValues(FFileName, Section)) {
+        const auto values = FBatch ? FBatch->sectionValues(Section) : PrivateProfile::sectionValues(FFileName, Section);
+        for (const auto& kv : values) {
             Strings << kv.first + u'=' + kv.second;
         }
         return;
@@ -273,7 +301,7 @@ void TIniReg::ReadSectionValues(const QString& Section, QStringList& Strings) {
 
 void TIniReg::EraseSection(const QString& Section) {
     if (FMode == ivmIni) {
-        if (!PrivateProfile::eraseSection(FFileName, Section)) {
+        if (!(FBatch ? FBatch->eraseSection(Section) : PrivateProfile::eraseSection(FFileName, Section))) {
             raiseWriteError();
         }
         return;
@@ -288,7 +316,11 @@ void TIniReg::EraseSection(const QString& Section) {
 
 void TIniReg::DeleteKey(const QString& Section, const QString& Ident) {
     if (FMode == ivmIni) {
-        PrivateProfile::deleteKey(FFileName, Section, Ident);
+        if (FBatch) {
+            FBatch->deleteKey(Section, Ident);
+        } else {
+            PrivateProfile::deleteKey(FFileName, Section, Ident);
+        }
         return;
     }
     auto reg = openRegistry(FRegRootKey);
@@ -302,6 +334,46 @@ void TIniReg::DeleteKey(const QString& Section, const QString& Ident) {
 TIniVx::TIniVx(QObject* AOwner) : QObject(AOwner), FIni(std::make_unique<TIniReg>(QString())) {}
 
 TIniVx::~TIniVx() = default;
+
+TIniVx::Batch::Batch(TIniVx& Ini) : FIni(Ini), FUncaught(std::uncaught_exceptions()) {
+    FIni.BeginBatch();
+}
+
+TIniVx::Batch::~Batch() noexcept(false) {
+    if (FDone) {
+        return;
+    }
+    FDone = true;
+    if (std::uncaught_exceptions() > FUncaught) {
+        // Leaving by an exception: keep what was written (as single writes would have), but a
+        // second exception may not leave a destructor during unwinding.
+        try {
+            FIni.EndBatch();
+        } catch (...) {
+        }
+        return;
+    }
+    FIni.EndBatch();
+}
+
+void TIniVx::Batch::Commit() {
+    if (!FDone) {
+        FDone = true;
+        FIni.EndBatch();
+    }
+}
+
+void TIniVx::BeginBatch() {
+    if (FBatchDepth++ == 0) {
+        FIni->BeginBatch();
+    }
+}
+
+void TIniVx::EndBatch() {
+    if (FBatchDepth > 0 && --FBatchDepth == 0) {
+        FIni->CommitBatch();
+    }
+}
 
 void TIniVx::Loaded() {
     if (!FFileName.isEmpty()) {
@@ -339,6 +411,10 @@ QString TIniVx::completePath(const QString& Name) const {
 }
 
 void TIniVx::SetFileName(const QString& Value) {
+    // A batch open on the old file is written to it before the accessor moves on.
+    if (FIni->InBatch()) {
+        FIni->CommitBatch();
+    }
     FFileName = Value;
     const QString path = completePath(Value);
     const TIniVxMode mode = FIni->Mode();
@@ -349,6 +425,9 @@ void TIniVx::SetFileName(const QString& Value) {
     FIni->SetMode(mode);
     FIni->SetRegRootKey(root);
     FIni->SetRegKey(key);
+    if (FBatchDepth > 0) {
+        FIni->BeginBatch();
+    }
 }
 
 void TIniVx::SetFence(TIniVxFence Value) {
@@ -513,7 +592,7 @@ void TIniVx::WriteColor(const QString& Section, const QString& Item, TColor Valu
 }
 
 QString TIniVx::FloatToStr(double Value) {
-    // The general format of the original library: 15 significant digits, fixed notation unless
+    // The general float format: 15 significant digits, fixed notation unless
     // the value is below 0.00001 or has more than 15 integer digits, exponent as "E-5" / "E20".
     if (std::isnan(Value)) {
         return QStringLiteral("NAN");
@@ -604,10 +683,12 @@ void TIniVx::ReadList(const QString& Section, const QString& Item, QStringList& 
 }
 
 void TIniVx::WriteList(const QString& Section, const QString& Item, const QStringList& Value) {
+    Batch batch(*this); // the count and the entries reach the file together
     WriteInt(Section, Item + QStringLiteral(".Count"), int(Value.size()));
     for (int i = 0; i < Value.size(); ++i) {
         WriteStr(Section, Item + u'.' + QString::number(i), Value[i]);
     }
+    batch.Commit();
 }
 
 void TIniVx::ReadFont(const QString& Section, const QString& Item, TFont& Font) {
@@ -635,11 +716,13 @@ void TIniVx::ReadFont(const QString& Section, const QString& Item, TFont& Font) 
 }
 
 void TIniVx::WriteFont(const QString& Section, const QString& Item, const TFont& Value) {
+    Batch batch(*this); // the five keys reach the file together
     FIni->WriteString(Section, Item + QStringLiteral(".Name"), Value.Name);
     WriteInt(Section, Item + QStringLiteral(".Size"), Value.Size());
     WriteInt(Section, Item + QStringLiteral(".Height"), Value.Height);
     WriteInt(Section, Item + QStringLiteral(".Style"), Value.Style);
     WriteColor(Section, Item + QStringLiteral(".Color"), Value.Color);
+    batch.Commit();
 }
 
 void TIniVx::ReadWinPlacement(const QString& Section, const QString& Item, TWindowPlacement& P) {
@@ -654,6 +737,7 @@ void TIniVx::ReadWinPlacement(const QString& Section, const QString& Item, TWind
 }
 
 void TIniVx::WriteWinPlacement(const QString& Section, const QString& Item, const TWindowPlacement& P) {
+    Batch batch(*this);
     WriteInt(Section, Item + QStringLiteral(".Flags"), P.Flags);
     WriteInt(Section, Item + QStringLiteral(".Show"), P.ShowCmd);
     WriteInt(Section, Item + QStringLiteral(".MaxX"), P.MaxX);
@@ -662,6 +746,7 @@ void TIniVx::WriteWinPlacement(const QString& Section, const QString& Item, cons
     WriteInt(Section, Item + QStringLiteral(".Y"), P.Top);
     WriteInt(Section, Item + QStringLiteral(".XSize"), P.Right);
     WriteInt(Section, Item + QStringLiteral(".YSize"), P.Bottom);
+    batch.Commit();
 }
 
 void TIniVx::ReadSection(const QString& Section, QStringList& Strings) {

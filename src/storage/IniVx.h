@@ -22,6 +22,10 @@
 
 #include <memory>
 
+namespace PrivateProfile {
+class Batch;
+}
+
 enum TIniVxMode : quint8 { ivmIni = 0, ivmReg = 1 };
 enum TIniVxRegRoot : quint8 {
     ivrHKEY_CLASSES_ROOT = 0,
@@ -42,6 +46,7 @@ enum TIniVxFence : quint8 { fnDoubleQuote = 0, fnParenthesis = 1, fnVer11Mode = 
 class TIniReg {
 public:
     explicit TIniReg(const QString& FileName);
+    // Commits a batch still open (a failure is swallowed: nothing may escape a destructor).
     virtual ~TIniReg();
     TIniReg(const TIniReg&) = delete;
     TIniReg& operator=(const TIniReg&) = delete;
@@ -69,6 +74,13 @@ public:
     void EraseSection(const QString& Section);
     void DeleteKey(const QString& Section, const QString& Ident); // refusals are ignored
 
+    // Gathers the writes of an INI file until CommitBatch, which writes them with one replace
+    // (reads see them meanwhile). The registry store writes at once.
+    void BeginBatch();
+    // Raises EIniFileException when the file cannot be written; nothing of the batch is then.
+    void CommitBatch();
+    bool InBatch() const { return FBatch != nullptr; }
+
     static constexpr int MaxValueLength = 262143;
 
 private:
@@ -79,6 +91,7 @@ private:
     TIniVxMode FMode = ivmIni;
     TIniVxRegRoot FRegRootKey = ivrHKEY_CURRENT_USER;
     QString FRegKey;
+    std::unique_ptr<PrivateProfile::Batch> FBatch;
 };
 
 // A window placement as stored by WriteWin: flags, show command (1 normal, 2 minimised,
@@ -100,6 +113,29 @@ class TIniVx : public QObject {
 public:
     explicit TIniVx(QObject* AOwner = nullptr);
     ~TIniVx() override;
+
+    // A scope whose writes go to the file together: one lock, one read, one atomic replace when
+    // the outermost scope ends, with the guarantees of a single write (other processes' keys
+    // kept, never a torn file). Reads inside see the pending writes. Scopes nest; the outermost
+    // commits. A refused commit raises EIniFileException (and leaves the file as it was); when
+    // the scope ends by an exception the writes are still committed and a failure is swallowed.
+    class Batch {
+    public:
+        explicit Batch(TIniVx& Ini);
+        ~Batch() noexcept(false);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the scope now (the outermost one commits); the destructor then does nothing.
+        void Commit();
+
+    private:
+        TIniVx& FIni;
+        int FUncaught;
+        bool FDone = false;
+    };
+    void BeginBatch();
+    void EndBatch();
+    bool InBatch() const { return FBatchDepth > 0; }
 
     // Call after the design-time properties have been set (as a form's loader would): supplies
     // the default file name "<executable folder>/<executable base name>.INI" when none was set.
@@ -221,4 +257,5 @@ private:
     TIniVxDefaultDir FDefaultDir = ddApplication;
     QString FFileName;
     TIniVxFence FFence = fnNone;
+    int FBatchDepth = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "storage/IniVx.h"
 
+#include <exception>
+
 namespace {
 
 const QString kSettings = QString::fromUtf16(SettingsSchema::SettingsSection);
@@ -12,6 +14,33 @@ const QString LayeredSettings::DisplayMarker = QStringLiteral("$$$Disp$$$");
 const QString LayeredSettings::AbsentSentinel = QStringLiteral("$$$Def$$$");
 
 LayeredSettings::LayeredSettings(TIniVx& ini, const ISettingsHost& host) : FIni(ini), FHost(host) {}
+
+LayeredSettings::Batch::Batch(LayeredSettings& Settings) : FSettings(Settings), FUncaught(std::uncaught_exceptions()) {
+    FSettings.FIni.BeginBatch();
+}
+
+LayeredSettings::Batch::~Batch() noexcept(false) {
+    if (FDone) {
+        return;
+    }
+    FDone = true;
+    if (std::uncaught_exceptions() > FUncaught) {
+        // Leaving by an exception: what was written is kept; a second exception may not leave.
+        try {
+            FSettings.FIni.EndBatch();
+        } catch (...) {
+        }
+        return;
+    }
+    FSettings.FIni.EndBatch();
+}
+
+void LayeredSettings::Batch::Commit() {
+    if (!FDone) {
+        FDone = true;
+        FSettings.FIni.EndBatch();
+    }
+}
 
 // ---- names -----------------------------------------------------------------------------------
 
@@ -185,11 +214,14 @@ void LayeredSettings::ReadSettingFont(const QString& Section, const QString& Key
 
 template <class WriteOne> void LayeredSettings::writeLayers(const QString& Section, WriteOne&& write) {
     const Names n = names(Section);
+    // The layers of one value (and the keys of a font) reach the file together.
+    Batch batch(*this);
     write(n.base + n.instance + n.display);
     if (!n.display.isEmpty()) {
         write(n.base + QStringLiteral("#") + n.display);
         write(n.base + n.instance);
     }
+    batch.Commit();
 }
 
 void LayeredSettings::WriteSettingStr(const QString& Section, const QString& Key, const QString& Value) {
@@ -388,6 +420,7 @@ void LayeredSettings::WriteFont(SettingId Id, const TFont& Value) {
 
 void LayeredSettings::WriteClosePlacement(const TClosePlacement& State) {
     using Id = SettingId;
+    Batch batch(*this);
     const QRect monitor = FHost.selectedMonitorRect();
     const bool vertical = IsVerticalEdge(State.Edge);
     WriteStr(Id::Edge, edgeName(State.Edge));
@@ -410,6 +443,7 @@ void LayeredSettings::WriteClosePlacement(const TClosePlacement& State) {
     WriteInt(Id::DesktopWidth, monitor.width());
     WriteInt(Id::DesktopHeight, monitor.height());
     WriteInt(Id::MonitorNumber, State.MonitorNumber);
+    batch.Commit();
 }
 
 std::optional<TColor> LayeredSettings::convertLegacyWeekdayColor(TColor CurrentMon) {
@@ -418,10 +452,12 @@ std::optional<TColor> LayeredSettings::convertLegacyWeekdayColor(TColor CurrentM
         return std::nullopt;
     }
     const TColor c = ReadSettingColor(legacy.sectionName(), legacy.keyName(), CurrentMon);
+    Batch batch(*this);
     FIni.DeleteKey(kSettings, legacy.keyName());
     for (SettingId id :
          {SettingId::ColorMon, SettingId::ColorTue, SettingId::ColorWed, SettingId::ColorThu, SettingId::ColorFri}) {
         WriteColor(id, c);
     }
+    batch.Commit();
     return c;
 }

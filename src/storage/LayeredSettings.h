@@ -64,6 +64,23 @@ public:
     // The window that names the layers.
     const ISettingsHost& Host() const { return FHost; }
 
+    // A scope whose writes reach the file together, with one atomic replace when the outermost
+    // scope ends (see TIniVx::Batch): a refused commit raises EIniFileException; reads inside see
+    // the pending writes.
+    class Batch {
+    public:
+        explicit Batch(LayeredSettings& Settings);
+        ~Batch() noexcept(false);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void Commit();
+
+    private:
+        LayeredSettings& FSettings;
+        int FUncaught;
+        bool FDone = false;
+    };
+
     // Names.
     QString InstanceSuffix() const;   // "" or "#" + the character 64 + instance number
     QString DisplaySignature() const; // "#WxH(DPI)" of the selected monitor

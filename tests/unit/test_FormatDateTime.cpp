@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"ShortLongTime", "t|tt", 2026, 7, 1, 8, 5, 9, 0, "8:05|8:05:09"},
         FormatCase{"MillisecondPadding", "zz|zzzz", 2026, 7, 1, 0, 0, 0, 5, "05|005"},
         FormatCase{"YearBelow1000", "yyyy yy", 987, 6, 5, 0, 0, 0, 0, "0987 87"},
-        FormatCase{"EmptyFormat", "", 2026, 7, 1, 0, 0, 0, 0, ""}),
+        // An empty format is "c"; a quote never closed copies the rest of the format.
+        FormatCase{"EmptyFormatIsC", "", 2026, 7, 1, 13, 5, 9, 0, "2026/07/01 13:05:09"},
+        FormatCase{"EmptyFormatAtMidnight", "", 2026, 7, 1, 0, 0, 0, 0, "2026/07/01"},
+        FormatCase{"UnterminatedQuote", "yyyy\"年 mm", 2026, 1, 1, 0, 0, 0, 0, "2026年 mm"},
+        FormatCase{"UnterminatedSingleQuote", "(ge)yyyy'/mm", 2026, 1, 1, 0, 0, 0, 0, "(令8)2026/mm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatDateTime, SeparatorsAreProcessWide) {
@@ -92,9 +96,7 @@ TEST_P(FormatDateTimeFails, ReportsFailureWithEmptyOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatDateTimeFails,
-                         ::testing::Values(FailCase{"UnterminatedQuote", "yyyy\"年", EncodeDate(2026, 1, 1)},
-                                           FailCase{"UnterminatedSingleQuote", "(ge)yyyy'/mm", EncodeDate(2026, 1, 1)},
-                                           FailCase{"EraBeforeAnyEra", "gge", EncodeDate(600, 1, 1)},
+                         ::testing::Values(FailCase{"EraBeforeAnyEra", "gge", EncodeDate(600, 1, 1)},
                                            FailCase{"NotANumber", "yyyy", std::numeric_limits<double>::quiet_NaN()},
                                            FailCase{"BeyondYear9999", "yyyy", EncodeDate(9999, 12, 31) + 1.0}),
                          [](const auto& info) { return std::string(info.param.name); });

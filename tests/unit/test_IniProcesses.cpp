@@ -23,6 +23,8 @@ using namespace initest;
 
 namespace {
 
+constexpr int kBatchKeys = 20;
+
 // The child: writes Count values starting at Start and reports each one that returned.
 TEST(IniChild, DISABLED_Writer) {
     const QString file = qEnvironmentVariable("ORVANE_INI_CHILD_FILE");
@@ -35,7 +37,24 @@ TEST(IniChild, DISABLED_Writer) {
     ini.SetFence(fnDoubleQuote);
     ini.SetFileName(file);
     for (int i = start; i < start + count; ++i) {
-        if (mode == QLatin1String("crash")) {
+        if (mode == QLatin1String("batchcrash")) {
+            // One batch: twenty keys and the index of the last batch, written together.
+            TIniVx::Batch batch(ini);
+            for (int k = 0; k < kBatchKeys; ++k) {
+                ini.WriteStr("Batch", QStringLiteral("b%1.%2").arg(i).arg(k), QStringLiteral("値 %1 ～").arg(i));
+            }
+            ini.WriteInt("Batch", "Last", i);
+            batch.Commit();
+            std::printf("done %d\n", i);
+        } else if (mode == QLatin1String("batchconcurrent")) {
+            TIniVx::Batch batch(ini);
+            for (int k = 0; k < kBatchKeys; ++k) {
+                ini.WriteStr(QStringLiteral("Shared%1").arg(k % 3), QStringLiteral("p%1.b%2.%3").arg(id).arg(i).arg(k),
+                             QStringLiteral("v%1-%2").arg(id).arg(i));
+            }
+            batch.Commit();
+            std::printf("done %d\n", i);
+        } else if (mode == QLatin1String("crash")) {
             ini.WriteStr("Crash", QStringLiteral("k%1").arg(i), QStringLiteral("値 %1 ～").arg(i));
             std::printf("done %d\n", i);
             ini.WriteInt("Crash", "Last", i);
@@ -150,6 +169,78 @@ TEST(IniProcesses, AKilledWriterLeavesEveryReturnedWrite) {
         EXPECT_GE(ini.ReadInt("Crash", "Last", -1), lastReturned);
     }
     EXPECT_GE(returned.size(), 5u); // every child reported at least one write before its kill
+}
+
+TEST(IniProcesses, TwoProcessesBatchingAtOnceLoseNoKey) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("batches.ini");
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int id = 0; id < 2; ++id) {
+        children.emplace_back(startChild(file, "batchconcurrent", id, 0, 60));
+    }
+    for (auto& c : children) {
+        ASSERT_TRUE(c->waitForFinished(240000));
+        EXPECT_EQ(c->exitCode(), 0) << c->readAllStandardError().toStdString();
+    }
+    PrivateProfile::flush(file);
+    int keys = 0;
+    for (const QString& s : PrivateProfile::sectionNames(file)) {
+        keys += int(PrivateProfile::sectionKeys(file, s).size());
+    }
+    EXPECT_EQ(keys, 2 * 60 * kBatchKeys);
+    for (int id = 0; id < 2; ++id) {
+        for (int i = 0; i < 60; ++i) {
+            for (int k = 0; k < kBatchKeys; ++k) {
+                ASSERT_EQ(PrivateProfile::readString(file, QStringLiteral("Shared%1").arg(k % 3),
+                                                     QStringLiteral("p%1.b%2.%3").arg(id).arg(i).arg(k), "missing"),
+                          QStringLiteral("v%1-%2").arg(id).arg(i));
+            }
+        }
+    }
+}
+
+TEST(IniProcesses, AKilledBatchIsWhollyInOrWhollyOut) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("batchcrash.ini");
+    std::mt19937 rng(4321);
+    int lastReturned = -1;
+    int next = 0;
+    int kills = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while ((clock.elapsed() < 3000 || kills < 5) && kills < 40) {
+        std::unique_ptr<QProcess> child(startChild(file, "batchcrash", 0, next, 1000000));
+        QByteArray out;
+        while (!out.contains("done ") && child->state() != QProcess::NotRunning) {
+            child->waitForReadyRead(10000);
+            out += child->readAllStandardOutput();
+        }
+        QThread::usleep(rng() % 30000);
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(10000));
+        ++kills;
+        out += child->readAllStandardOutput();
+        for (const QByteArray& l : out.split('\n')) {
+            if (l.startsWith("done ")) {
+                lastReturned = std::max(lastReturned, l.mid(5).toInt());
+            }
+        }
+        PrivateProfile::flush(file);
+        // Every batch on file is whole, and the batches on file are exactly 0..Last: the file is
+        // wholly before or wholly after each batch, never between.
+        const int last = PrivateProfile::readString(file, "Batch", "Last", "-1").toInt();
+        ASSERT_GE(last, lastReturned);
+        const QStringList keys = PrivateProfile::sectionKeys(file, "Batch");
+        ASSERT_EQ(keys.size(), (last + 1) * kBatchKeys + 1);
+        for (int i = 0; i <= last; ++i) {
+            for (int k = 0; k < kBatchKeys; ++k) {
+                ASSERT_EQ(PrivateProfile::readString(file, "Batch", QStringLiteral("b%1.%2").arg(i).arg(k), "missing"),
+                          QStringLiteral("値 %1 ～").arg(i));
+            }
+        }
+        next = last + 1;
+    }
+    EXPECT_GE(lastReturned, 5);
 }
 
 } // namespace

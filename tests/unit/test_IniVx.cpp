@@ -366,6 +366,82 @@ TEST_F(IniVxTest, RefusedWritesRaiseWithTheCompletedPath) {
     EXPECT_EQ(ini.ReadStr("S", "K", ""), "v");
 }
 
+TEST_F(IniVxTest, BatchesNestAndTheOutermostWritesOnce) {
+    ini.WriteStr("S", "keep", "1");
+    const quint64 replaces = PrivateProfile::replaceCount();
+    {
+        TIniVx::Batch outer(ini);
+        ini.WriteInt("S", "a", 1);
+        {
+            TIniVx::Batch inner(ini);
+            ini.WriteFont("F", "f", TFont());
+            ini.WriteList("L", "l", {"x", "y"});
+        } // the inner scope ends without writing
+        EXPECT_EQ(PrivateProfile::replaceCount(), replaces);
+        EXPECT_EQ(line("a"), "");
+        // Reads inside see the pending writes.
+        EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
+        QStringList l;
+        ini.ReadList("L", "l", l);
+        EXPECT_EQ(l, (QStringList{"x", "y"}));
+        QStringList keys;
+        ini.ReadSection("F", keys);
+        EXPECT_EQ(keys.size(), 5);
+        ini.DeleteKey("S", "keep");
+        EXPECT_EQ(ini.ReadStr("S", "keep", "gone"), "gone");
+    }
+    EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 1);
+    EXPECT_EQ(line("a"), "a=1");
+    EXPECT_EQ(line("keep"), "");
+    EXPECT_EQ(line("l.1"), "l.1=\"y\"");
+    // Outside a batch a font is one replace too, and writing it again changes nothing.
+    TFont font;
+    font.Name = "IPAGothic";
+    ini.WriteFont("F", "g", font);
+    ini.WriteFont("F", "g", font);
+    ini.WriteInt("S", "a", 1);
+    EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 2);
+}
+
+TEST_F(IniVxTest, ARefusedBatchRaisesAndAnExceptionInsideStillKeepsTheWrites) {
+    const QString missing = dir.filePath("no-folder/x.ini");
+    ini.SetFileName(missing);
+    try {
+        TIniVx::Batch batch(ini);
+        ini.WriteInt("S", "K", 1);
+        ini.WriteStr("S", "L", "v"); // pending: nothing is refused before the commit
+        batch.Commit();
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), missing + " に書き込めません");
+    }
+    EXPECT_FALSE(ini.InBatch());
+
+    // Leaving a batch by another exception writes what was written before it, as single writes
+    // would have, and lets that exception through.
+    ini.SetFileName(path);
+    EXPECT_THROW(
+        {
+            TIniVx::Batch batch(ini);
+            ini.WriteInt("S", "before", 1);
+            ini.WriteStr("S", "bad", "0x");
+            ini.ReadColor("S", "bad", clRed); // raises EConvertError
+        },
+        EConvertError);
+    EXPECT_EQ(line("before"), "before=1");
+    EXPECT_FALSE(ini.InBatch());
+
+    // Re-pointing the accessor inside a batch writes the pending keys to the file they belong to.
+    {
+        TIniVx::Batch batch(ini);
+        ini.WriteInt("S", "first", 1);
+        ini.SetFileName(dir.filePath("other.ini"));
+        ini.WriteInt("S", "second", 2);
+    }
+    EXPECT_EQ(line("first"), "first=1");
+    EXPECT_EQ(PrivateProfile::readString(dir.filePath("other.ini"), "S", "second", ""), "2");
+}
+
 TEST(IniVxFileName, CompletionDefaultsAndLoaded) {
     const QString exeDir = QCoreApplication::applicationDirPath();
     TIniVx ini;

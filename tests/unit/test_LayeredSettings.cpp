@@ -192,10 +192,13 @@ TEST(LayeredSettingsFile, FirstShowAndCloseWriteExactlyTheGoldenFile) {
 
     // First show: nothing stored for this display yet, so the whole appearance is written.
     ASSERT_FALSE(f.layered.ProbeDisplay(SettingId::CellWidth));
+    const quint64 replaces = PrivateProfile::replaceCount();
     firstShowLook(*cal).save(f.layered);
     EXPECT_TRUE(f.layered.ProbeDisplay(SettingId::CellWidth));
     // Close.
     f.layered.WriteClosePlacement(leftEdgeClose());
+    // Each of the two is one replace of the file.
+    EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 2);
 
     const QStringList expected =
         SettingsFile::fileLines(QStringLiteral(ORVANE_FIXTURES "/settings/first_show_close.ini"));
@@ -212,6 +215,11 @@ TEST(LayeredSettingsFile, FirstShowAndCloseWriteExactlyTheGoldenFile) {
     EXPECT_EQ(ym.Name, QStringLiteral("ＭＳ Ｐ明朝"));
     EXPECT_EQ(ym.Height, 13);
     EXPECT_TRUE(ym.bold());
+
+    // Saved again unchanged, nothing is written.
+    firstShowLook(*cal).save(f.layered);
+    f.layered.WriteClosePlacement(leftEdgeClose());
+    EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 2);
 }
 
 TEST(LayeredSettingsFile, SecondInstanceSharesTheDisplayLayerButNeverWritesThePlainSection) {
@@ -485,7 +493,9 @@ TEST(LayeredSettingsConvert, StrictIntegerText) {
 TEST(LayeredSettingsConvert, LegacyWeekdayColourBecomesTheFiveWeekdays) {
     SettingsFile f(QStringLiteral("legacy_weekday.ini"));
     TCALSetting cal;
+    const quint64 replaces = PrivateProfile::replaceCount();
     ASSERT_TRUE(f.layered.ConvertLegacyWeekdayColor(cal));
+    EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 1); // the removal and the five writes
     for (TColor c : {cal.ColorMon(), cal.ColorTue(), cal.ColorWed(), cal.ColorThu(), cal.ColorFri()}) {
         EXPECT_EQ(c, 0x00123456u);
     }

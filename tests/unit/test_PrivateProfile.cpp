@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unicode/ucnv.h>
 
+#include <chrono>
+#include <future>
 #include <random>
+#include <sys/file.h>
 
 using namespace initest;
 namespace PP = PrivateProfile;
@@ -188,13 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DoubleQuotesKeepInnerBlanks", "Main", "dq", "  quoted  "},
         ReadCase{"SingleQuotes", "Main", "sq", "it"}, ReadCase{"MismatchedQuotes", "Main", "mixed", "\"a'"},
         ReadCase{"LoneQuote", "Main", "one", "\""}, ReadCase{"OnePairOnly", "Main", "twice", "\"x\""},
-        ReadCase{"EmptyValue", "Main", "empty", ""}, ReadCase{"KeyWithoutEquals", "Main", "bare", ""},
+        ReadCase{"EmptyValue", "Main", "empty", ""}, ReadCase{"LineWithoutEqualsIsNoKey", "Main", "bare", nullptr},
         ReadCase{"SecondEqualsIsText", "Main", "eq", "a=b"}, ReadCase{"CommentNotAKey", "Main", "; comment", nullptr},
         ReadCase{"FirstDuplicateWins", "Main", "dup", "first"},
         ReadCase{"DuplicateSectionsJoin", "main", "later", "from the second occurrence"},
         ReadCase{"FirstDuplicateWinsWhateverTheSpelling", "main", "DUP", "first"},
         ReadCase{"SectionNameTrimmed", "Spaced", "k", "spaced section"},
-        ReadCase{"UnclosedSectionLine", "Unclosed", "k", "unclosed"},
+        ReadCase{"UnclosedBracketIsNoSection", "Unclosed", "k", nullptr},
+        ReadCase{"EntriesAfterAnUnclosedBracketStayInTheirSection", "main", "k", "unclosed"},
         ReadCase{"FullWidthCaseFolding", "ａｂｃ", "Ｘ", "full width"},
         ReadCase{"NothingAboveFirstSection", "", "top", nullptr}, ReadCase{"MissingSection", "None", "k", nullptr},
         ReadCase{"MissingKey", "Main", "none", nullptr}),
@@ -212,6 +216,19 @@ TEST(PrivateProfileRead, ListsKeysAndValuesOnceInFileOrder) {
     EXPECT_TRUE(PP::keyExists(f, "A", "W"));
     EXPECT_FALSE(PP::keyExists(f, "B", "w"));
     EXPECT_TRUE(PP::sectionKeys(dir.filePath("none.ini"), "A").isEmpty());
+}
+
+TEST(PrivateProfileRead, TextLinesAreKeptWhereTheyStandButAreNoKeys) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("t.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[A]\r\nx=1\r\nnote to self\r\n[half\r\n\r\n[B]\r\n")));
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"A", "B"}));
+    EXPECT_EQ(PP::sectionKeys(f, "A"), (QStringList{"x"}));
+    EXPECT_FALSE(PP::keyExists(f, "A", "note to self"));
+    // A new key goes after the section's last non-blank line; the text lines stay as they were.
+    ASSERT_TRUE(PP::writeString(f, "A", "y", "2"));
+    ASSERT_TRUE(PP::writeString(f, "A", "note to self", "3"));
+    EXPECT_EQ(utf16Text(f), "[A]\r\nx=1\r\nnote to self\r\n[half\r\ny=2\r\nnote to self=3\r\n\r\n[B]\r\n");
 }
 
 // --- Writing --------------------------------------------------------------------------------
@@ -236,6 +253,39 @@ TEST(PrivateProfileWrite, EditsInPlaceAppendsAndRemoves) {
     EXPECT_TRUE(PP::deleteKey(dir.filePath("missing.ini"), "S", "k"));
     EXPECT_EQ(readBytes(f), before);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.ini")));
+}
+
+TEST(PrivateProfileWrite, KeysInsertedMidFileKeepEveryLaterLookup) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("mid.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[A]\r\na=1\r\n[B]\r\nb=2\r\n[a]\r\nz=3\r\n[C]\r\nc=4\r\n")));
+    PP::Batch batch(f);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(batch.writeString("A", QStringLiteral("n%1").arg(i), QString::number(i)));
+        ASSERT_TRUE(batch.writeString("B", QStringLiteral("m%1").arg(i), QString::number(i)));
+    }
+    ASSERT_TRUE(batch.writeString("D", "d", "5"));
+    ASSERT_TRUE(batch.writeString("D", "e", "6"));
+    // A key name that reads as something else on its line.
+    ASSERT_TRUE(batch.writeString("C", "[x]", "7"));
+    const auto check = [&](auto&& read, auto&& keys) {
+        EXPECT_EQ(read("A", "z"), "3");
+        EXPECT_EQ(read("B", "m2"), "2");
+        EXPECT_EQ(read("C", "c"), "4");
+        EXPECT_EQ(read("D", "e"), "6");
+        EXPECT_EQ(keys("a"), (QStringList{"a", "n0", "n1", "n2", "z"}));
+        EXPECT_EQ(keys("B"), (QStringList{"b", "m0", "m1", "m2"}));
+    };
+    check([&](const char* s, const char* k) { return batch.readString(s, k, ""); },
+          [&](const char* s) { return batch.sectionKeys(s); });
+    ASSERT_TRUE(batch.commit());
+    check([&](const char* s, const char* k) { return PP::readString(f, s, k, ""); },
+          [&](const char* s) { return PP::sectionKeys(f, s); });
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"A", "B", "C", "x", "D"}));
+    // The cached parse agrees with a fresh one.
+    PP::flush(f);
+    check([&](const char* s, const char* k) { return PP::readString(f, s, k, ""); },
+          [&](const char* s) { return PP::sectionKeys(f, s); });
 }
 
 TEST(PrivateProfileWrite, AddsLineEndToALastLineWithoutOne) {
@@ -427,3 +477,104 @@ TEST(PrivateProfileBadInput, TenMegabyteLineAndManyDuplicates) {
 }
 
 } // namespace
+
+// --- Batches --------------------------------------------------------------------------------
+
+TEST(PrivateProfileBatch, FortyKeysAreOneReplaceAndReadsSeeThemFirst) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("b.ini");
+    ASSERT_TRUE(PP::writeString(f, "Old", "gone", "x"));
+    ASSERT_TRUE(PP::writeString(f, "S", "k0", "before"));
+    const QByteArray before = readBytes(f);
+    const quint64 replaces = PP::replaceCount();
+    PP::Batch b(f);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(b.writeString(QStringLiteral("S%1").arg(i % 4), QStringLiteral("k%1").arg(i), QString::number(i)));
+    }
+    ASSERT_TRUE(b.writeString("S", "k0", "after"));
+    ASSERT_TRUE(b.eraseSection("Old"));
+    // Pending: the batch reads its own changes, the file and other readers do not see them yet.
+    EXPECT_EQ(b.readString("S1", "k5", ""), "5");
+    EXPECT_EQ(b.readString("S", "k0", ""), "after");
+    EXPECT_EQ(b.sectionNames(), (QStringList{"S", "S0", "S1", "S2", "S3"}));
+    EXPECT_EQ(b.sectionKeys("S2").size(), 10);
+    EXPECT_TRUE(b.pending());
+    EXPECT_EQ(readBytes(f), before);
+    EXPECT_EQ(PP::readString(f, "S", "k0", ""), "before");
+    EXPECT_EQ(PP::replaceCount(), replaces);
+
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(PP::replaceCount(), replaces + 1);
+    EXPECT_FALSE(b.pending());
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(PP::readString(f, QStringLiteral("S%1").arg(i % 4), QStringLiteral("k%1").arg(i), ""),
+                  QString::number(i));
+    }
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"S", "S0", "S1", "S2", "S3"}));
+    // A batch that changes nothing (values already stored) commits without a replace.
+    PP::Batch same(f);
+    ASSERT_TRUE(same.writeString("S3", "k3", "3"));
+    ASSERT_TRUE(same.deleteKey("S3", "none"));
+    ASSERT_TRUE(same.eraseSection("Old"));
+    EXPECT_FALSE(same.pending());
+    ASSERT_TRUE(same.commit());
+    EXPECT_EQ(PP::replaceCount(), replaces + 1);
+}
+
+TEST(PrivateProfileBatch, KeepsWhatAnotherWriterStoredMeanwhile) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("m.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "a", "1"));
+    PP::Batch b(f);
+    ASSERT_TRUE(b.writeString("S", "mine", "2"));
+    ASSERT_TRUE(b.deleteKey("S", "a"));
+    // Another writer changes the file after the batch read it.
+    ASSERT_TRUE(PP::writeString(f, "S", "theirs", "3"));
+    ASSERT_TRUE(PP::writeString(f, "T", "t", "4"));
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(utf16Text(f), "[S]\r\ntheirs=3\r\nmine=2\r\n[T]\r\nt=4\r\n");
+}
+
+TEST(PrivateProfileBatch, RefusedCommitChangesNothingAndRefusedTextIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("ro.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "k", "v"));
+    const QByteArray before = readBytes(f);
+    PP::Batch b(f);
+    QString why;
+    EXPECT_FALSE(b.writeString("S", "k", "a\r\nb", &why));
+    EXPECT_TRUE(why.contains("line break"));
+    ASSERT_TRUE(b.writeString("S", "k", "w"));
+    ASSERT_TRUE(b.writeString("S", "n", "x"));
+    ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
+    why.clear();
+    EXPECT_FALSE(b.commit(&why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(readBytes(f), before);
+    EXPECT_FALSE(b.pending());
+}
+
+TEST(PrivateProfileBatch, AWriteOfTheStoredValueTakesNoLock) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("l.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "k", "v"));
+    ASSERT_TRUE(PP::writeString(f, "S", "K2", " spaced "));
+    // Hold the writers' lock as another process would; writes that change nothing still return.
+    const int fd = ::open(QFile::encodeName(dir.filePath(".l.ini.lock")).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto unchanged = std::async(std::launch::async, [&] {
+        return PP::writeString(f, "s", "k", "v") && PP::writeString(f, "S", "k2", " spaced ") &&
+               PP::deleteKey(f, "S", "none") && PP::eraseSection(f, "None");
+    });
+    const bool returned = unchanged.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // A write that changes something waits for the lock.
+    auto changed = std::async(std::launch::async, [&] { return PP::writeString(f, "S", "k", "w"); });
+    const bool waited = changed.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    ::close(fd); // releases the lock
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(unchanged.get());
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(changed.get());
+    EXPECT_EQ(PP::readString(f, "S", "k", ""), "w");
+}

@@ -224,7 +224,7 @@ TEST(QenCommonNumbers, FormatDateTimeTakesVariantsAndFailsQuietly) {
     EXPECT_EQ(qc().FormatDateTime("ggee", "2019/05/01"), QString::fromUtf8("令和01"));
     EXPECT_EQ(qc().FormatDateTime("yyyy", "tomorrow"), "");
     EXPECT_EQ(qc().FormatDateTime("yyyy", QVariant()), "");
-    EXPECT_EQ(qc().FormatDateTime("'open", QDate(2026, 1, 1)), "");
+    EXPECT_EQ(qc().FormatDateTime(QString(1100, u'x'), QDate(2026, 1, 1)), "");
 }
 
 TEST(QenCommonSystem, UserAndRightsOfTheEffectiveUser) {

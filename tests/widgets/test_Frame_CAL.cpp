@@ -403,7 +403,7 @@ TEST_F(FrameTest, TitleShowsTheFormattedMonth) {
     frame->SetYM(EncodeDate(2019, 4, 1));
     EXPECT_EQ(frame->LBL_YM->Caption(), QStringLiteral("2019/04(平31)"));
     EXPECT_EQ(frame->LBL_YM->Font().Color, setting->FontYM().Color);
-    setting->SetFormatYM(QStringLiteral("yyyy\"open"));
+    setting->SetFormatYM(QStringLiteral("yyyy") + QString(1100, u'x'));
     EXPECT_EQ(frame->LBL_YM->Caption(), QStringLiteral("書式エラー"));
 }
 

@@ -160,7 +160,8 @@ TEST(TabCaption, TitleDateTimeOrFormatError) {
     const TDateTime dt = EncodeDate(2026, 12, 15) + EncodeTime(9, 5, 7, 0);
     EXPECT_EQ(BuildTabCaption("Orvane", false, "yyyy", dt), "Orvane");
     EXPECT_EQ(BuildTabCaption("Orvane#A", true, "yyyy/mm/dd hh:nn:ss", dt), "Orvane#A - 2026/12/15 09:05:07");
-    EXPECT_EQ(BuildTabCaption("Orvane", true, "yyyy 'open", dt), "Orvane - 書式エラー");
+    // A format whose text would be longer than any caption cannot be applied.
+    EXPECT_EQ(BuildTabCaption("Orvane", true, QString(1100, u'x'), dt), "Orvane - 書式エラー");
     // The default format with the era.
     EXPECT_EQ(BuildTabCaption("Orvane", true, "(ge)yyyy/mm/dd(ddd) hh:nn:ss", dt),
               "Orvane - (令8)2026/12/15(火) 09:05:07");
@@ -181,7 +182,7 @@ TEST_F(TabTest, ClockAdvancesEverySecondWithoutResizingTheTab) {
     EXPECT_TRUE(waitFor([&] { return tab.LBL_TAB->Caption() == "Orvane - 00:00:00"; }));
     EXPECT_EQ(tab.size(), size);
     // A broken format shows the error and recovers with a valid one.
-    tab.SetClock(true, "Orvane", "hh 'x");
+    tab.SetClock(true, "Orvane", "hh " + QString(1100, u'x'));
     EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane - 書式エラー");
     tab.SetClock(true, "Orvane", "nn");
     EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane - 00");
