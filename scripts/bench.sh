@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark in bench/: Google Benchmark programs, then the timing scripts.
+# Builds and runs every benchmark in bench/: Google Benchmark programs, then the whole-process
+# timing scripts. The whole-process scripts compare against other calendars a user might pick;
+# those are installed here when missing and are never dependencies of the program.
+#   scripts/bench.sh [GOOGLE BENCHMARK ARGUMENTS]
+# ORVANE_BENCH_SECONDS shortens the 60-s processor-time windows for quick runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash bench/lib/install_peers.bash
 bash scripts/build.sh
 BUILD_DIR=${ORVANE_BUILD_DIR:-build}
 for b in "$BUILD_DIR"/bin/bench_*; do

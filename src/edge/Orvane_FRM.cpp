@@ -397,6 +397,9 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
 
     FRM_TAB = new TFRM_TAB(nullptr);
     FRM_TAB->SetMainWindow(this);
+    // A running tab clock wakes the program once a second anyway: the hidden poll rides on its
+    // tick rather than waking it a second time.
+    connect(FRM_TAB, &TFRM_TAB::ClockTicked, this, &TFRM_ORVANE::pollPointer);
 
     CALSetting = new TCALSetting([] { return new TFrame_CAL(nullptr); });
 
@@ -613,7 +616,7 @@ void TFRM_ORVANE::FormShow() {
         FRM_TAB->show();
         AttachTab();
     }
-    FHiddenPoll.start();
+    armHiddenPoll();
 }
 
 bool TFRM_ORVANE::FormCloseQuery() {
@@ -1480,6 +1483,17 @@ void TFRM_ORVANE::setTabCaption() {
     const bool withClock = MNU_TAG_DATETIME->isChecked();
     FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, V_FormatTAG, ::Now()));
     FRM_TAB->SetClock(withClock, windowTitle(), V_FormatTAG);
+    armHiddenPoll();
+}
+
+void TFRM_ORVANE::armHiddenPoll() {
+    if (FShown && !FRM_TAB->ClockRunning()) {
+        if (!FHiddenPoll.isActive()) {
+            FHiddenPoll.start();
+        }
+    } else {
+        FHiddenPoll.stop();
+    }
 }
 
 void TFRM_ORVANE::ApplicationEventsIdle() {

@@ -64,6 +64,7 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     connect(&FClock, &QTimer::timeout, this, [this] {
         RefreshClock();
         armClock();
+        Q_EMIT ClockTicked();
     });
 
     FormCreate();

@@ -62,6 +62,12 @@ public:
     void RefreshClockAt(TDateTime now);
 
     void FormCreate();
+
+Q_SIGNALS:
+    // The running clock has just shown a new second (once a second while it runs).
+    void ClockTicked();
+
+public:
     void FormMouseDown(Qt::MouseButton button, QPoint globalPos);
     void FormMouseMove(QPoint globalPos);
     void FormMouseUp();
