@@ -66,7 +66,7 @@ static int64_t cpu_ns(int pid) {
         if (e->d_name[0] == '.') {
             continue;
         }
-        char file[128];
+        char file[320];
         snprintf(file, sizeof file, "/proc/%d/task/%s/schedstat", pid, e->d_name);
         FILE* f = fopen(file, "r");
         if (f) {
@@ -139,13 +139,18 @@ static int title_is(xcb_window_t w, const char* title) {
     return same;
 }
 
+/* The mapped top-level window with that title (a program may hold unmapped ones as well). */
 static xcb_window_t find_window(const char* title) {
     xcb_query_tree_reply_t* t = xcb_query_tree_reply(conn, xcb_query_tree(conn, screen->root), NULL);
     xcb_window_t found = 0;
     if (t) {
         xcb_window_t* kids = xcb_query_tree_children(t);
         for (int i = 0; i < xcb_query_tree_children_length(t) && !found; ++i) {
-            if (title_is(kids[i], title)) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, kids[i]), NULL);
+            const int viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(a);
+            if (viewable && title_is(kids[i], title)) {
                 found = kids[i];
             }
         }
