@@ -13,7 +13,12 @@ BUILD_DIR=${ORVANE_BUILD_DIR:-build}
 for b in "$BUILD_DIR"/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2 "$@"
+  if [ "$(basename "$b")" = bench_tab_clock ]; then
+    # A tick is measured painting and flushing to a real window.
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$b" --benchmark_min_time=0.2 "$@"
+  else
+    QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2 "$@"
+  fi
 done
 for s in bench/*.sh; do
   [ -f "$s" ] || continue
