@@ -4,6 +4,8 @@
 # far away, held out by the hot key with the pointer far away, and out by the pointer resting on
 # the months. In the same windows gsimplecal and yad --calendar rest on displays of their own,
 # as the reference. Each program has its own Xvfb, so each X server figure is its client's.
+# With ORVANE_BASELINE set to another build of the program, that build runs beside it on a display
+# of its own through the same states, so that a change is compared under the same load.
 #   bench/idle_cpu.sh            (ORVANE_BENCH_SECONDS sets the window, default 60 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,16 @@ ORV_X=$XVFB_PID ORV_D=$XVFB_DISPLAY
 DISPLAY=$ORV_D "$WORK/app/orvane" &
 ORV=$!
 BENCH_PIDS+=("$ORV")
+BASE="" BASE_X="" BASE_D=""
+if [ -n "${ORVANE_BASELINE:-}" ]; then
+  mkdir -p "$WORK/base"
+  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
+  bench_xvfb
+  BASE_X=$XVFB_PID BASE_D=$XVFB_DISPLAY
+  DISPLAY=$BASE_D "$WORK/base/orvane" 2>>"$WORK/programs.log" &
+  BASE=$!
+  BENCH_PIDS+=("$BASE")
+fi
 bench_xvfb
 GS_X=$XVFB_PID GS_D=$XVFB_DISPLAY
 DISPLAY=$GS_D gsimplecal &
@@ -28,7 +40,14 @@ DISPLAY=$YAD_D yad --calendar &
 YAD=$!
 BENCH_PIDS+=("$YAD")
 
-DISPLAY=$ORV_D xdotool mousemove 900 500
+# The same pointer and keys on the program's display and on the baseline's.
+drive() {
+  local d
+  for d in "$ORV_D" $BASE_D; do
+    DISPLAY=$d xdotool "$@" || echo "warning: xdotool $* failed on $d"
+  done
+}
+drive mousemove 900 500
 sleep 4 # start-up and the first slide behind the edge are not part of any figure
 
 # Left edge, default size: hidden means only the 2-px sliver is on the screen (x < 0), out means
@@ -36,7 +55,7 @@ sleep 4 # start-up and the first slide behind the edge are not part of any figur
 orvane_x() { window_geometry "$ORV_D" Orvane | awk '{ print $1 }'; }
 
 measure() { # state
-  local pids=("$ORV" "$ORV_X" "$GS" "$GS_X" "$YAD" "$YAD_X") before=() after=() i
+  local pids=("$ORV" "$ORV_X" "$GS" "$GS_X" "$YAD" "$YAD_X" ${BASE:+"$BASE" "$BASE_X"}) before=() after=() i
   for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
   sleep "$SECS"
   for i in "${!pids[@]}"; do after[$i]=$(cpu_ns "${pids[$i]}"); done
@@ -45,6 +64,10 @@ measure() { # state
   printf '%-16s orvane %7.1f ms + X %6.1f ms | gsimplecal %5.1f + X %5.1f | yad %5.1f + X %5.1f | orvane/gsimplecal %s | %s\n' \
     "$1" "${ms[0]}" "${ms[1]}" "${ms[2]}" "${ms[3]}" "${ms[4]}" "${ms[5]}" \
     "$(ratio "${ms[0]}" "${ms[2]}")" "$2"
+  if [ -n "$BASE" ]; then
+    printf '%-16s baseline %5.1f ms + X %6.1f ms | orvane/baseline %s, X %s\n' "" "${ms[6]}" "${ms[7]}" \
+      "$(ratio "${ms[0]}" "${ms[6]}")" "$(ratio "${ms[1]}" "${ms[7]}")"
+  fi
 }
 
 echo "processor time in ${SECS} s (targets per 60 s: hidden 30 ms + X 15 ms, held 60 ms, out by pointer 150 ms)"
@@ -55,17 +78,17 @@ x=$(orvane_x)
 [ "${x:-0}" -lt 0 ] || echo "warning: the calendar is not hidden (x=$x)"
 measure hidden "target app <= $(target 30) ms, X <= $(target 15) ms"
 
-DISPLAY=$ORV_D xdotool key ctrl+q
+drive key ctrl+q
 sleep 3
 x=$(orvane_x)
 [ "${x:--1}" -eq 0 ] || echo "warning: the hot key did not bring the calendar out (x=$x)"
 measure "held out" "target app <= $(target 60) ms"
 
-DISPLAY=$ORV_D xdotool key ctrl+q
+drive key ctrl+q
 sleep 3
-DISPLAY=$ORV_D xdotool mousemove 1 500
+drive mousemove 1 500
 sleep 2
-DISPLAY=$ORV_D xdotool mousemove 80 500
+drive mousemove 80 500
 sleep 3
 x=$(orvane_x)
 [ "${x:--1}" -eq 0 ] || echo "warning: the pointer did not bring the calendar out (x=$x)"
