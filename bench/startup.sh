@@ -1,46 +1,71 @@
 #!/usr/bin/env bash
-# Start-up time: from starting the program to its window being mapped, median of 10 runs,
-# against a minimal Qt program that only shows an empty window, measured the same way in the
-# same run on a private Xvfb. Target: at most 1.5 times the minimal program.
-#   bench/startup.sh [RUNS]
+# Start to mapped: from just before exec to the MapNotify of the program's window, seen by a
+# watcher (bench/xwatch.c, xcb only) that subscribes to the root window's map events before it
+# starts the program, so it neither polls nor competes. Runs are interleaved on one private Xvfb:
+# the minimal Qt window, the program with its settings present, the program's first run (no
+# data folder), gsimplecal and yad --calendar. Medians. Then the resident memory 2 s after
+# mapping, the program against the minimal Qt window (and the peers for reference).
+#   bench/startup.sh [RUNS] [RSS_RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(realpath "${ORVANE_BUILD_DIR:-build}")
+source bench/lib/xsession.bash
 RUNS=${1:-10}
-WORK=$(mktemp -d)
-XVFB_PID=""
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
+RSS_RUNS=${2:-3}
+
+bench_build_tools
+bench_copy_program "$WORK/app"
+bench_copy_program "$WORK/first"
+bench_xvfb
+export DISPLAY=$XVFB_DISPLAY
+
+# The settings file as a normal start finds it: written by one run that ended normally.
+"$WORK/app/orvane" &
+p=$!
+sleep 4
+kill -TERM "$p"
+wait "$p" || true
+ls "$WORK"/app/*/*.INI >/dev/null 2>&1 || echo "warning: the first run wrote no settings file"
+
+first_run_reset() { # everything but the program goes: a first start
+  find "$WORK/first" -mindepth 1 -maxdepth 1 ! -name orvane -exec rm -rf {} +
 }
-trap cleanup EXIT
 
-# The yardstick, compiled like the program (optimised, same Qt).
-c++ -std=c++20 -O2 -fPIC bench/startup_minimal_window.cpp -o "$WORK/minimal_window" \
-  $(pkg-config --cflags --libs Qt6Widgets)
-
-# The program in a folder of its own, so its data folder is private.
-mkdir -p "$WORK/app" "$WORK/home"
-cp "$BUILD_DIR/bin/orvane" "$WORK/app/orvane"
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-XVFB_PID=$!
-read -r -t 15 DISPLAY_NUMBER <&3
-export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
-  XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/home"
-chmod 700 "$WORK/home"
-
-WAIT="$BUILD_DIR/bin/orvane_wait_window"
-# Ended with SIGKILL: a graceful stop makes the calendar write its placement (atomic, synced
-# file replaces), which is not part of starting up and would be counted otherwise.
-run_once() { # program
-  echo "\"$1\" & p=\$!; \"$WAIT\" Orvane 20000; r=\$?; kill -KILL \$p; wait \$p 2>/dev/null; exit \$r"
+declare -A START RSS
+run() { # name -- command...
+  local name=$1 out
+  shift 2
+  out=$("$XWATCH" start "$@" 2>>"$WORK/programs.log") || { echo "warning: $name did not map a window"; return 0; }
+  START[$name]+="$(sed -n 's/^mapped_us=//p' <<<"$out") "
+  local r
+  r=$(sed -n 's/^rss_kb=//p' <<<"$out")
+  [ -n "$r" ] && RSS[$name]+="$r "
+  return 0
 }
-hyperfine --runs "$RUNS" --warmup 2 --shell=bash --export-csv "$WORK/startup.csv" \
-  -n minimal "$(run_once "$WORK/minimal_window")" \
-  -n orvane "$(run_once "$WORK/app/orvane")"
 
-# CSV columns: command,mean,stddev,median,user,system,min,max (seconds)
-awk -F, '$1 == "minimal" { m = $4 } $1 == "orvane" { o = $4 }
-  END { printf "median start to mapped: orvane %.1f ms, minimal Qt %.1f ms, ratio %.2f (target <= 1.5)\n", o * 1000, m * 1000, o / m }' \
-  "$WORK/startup.csv"
+for ((i = 0; i < RUNS; i++)); do
+  run minimal -- -t Orvane -- "$MINIMAL"
+  run orvane -- -t Orvane -- "$WORK/app/orvane"
+  first_run_reset
+  run first -- -t Orvane -- "$WORK/first/orvane"
+  run gsimplecal -- -- gsimplecal
+  run yad -- -- yad --calendar
+done
+
+ms() { tr ' ' '\n' <<<"${START[$1]:-}" | grep . | median | awk '{ printf "%.1f", $1 / 1000 }'; }
+m=$(ms minimal) o=$(ms orvane) f=$(ms first) g=$(ms gsimplecal) y=$(ms yad)
+echo "start to mapped, median of $RUNS:"
+echo "  orvane (settings present) $o ms | minimal Qt $m ms | ratio $(ratio "$o" "$m") (target <= 1.3)"
+echo "  orvane (settings present) $o ms | gsimplecal $g ms | ratio $(ratio "$o" "$g") (target <= 0.8)"
+echo "  orvane (settings present) $o ms | yad --calendar $y ms | ratio $(ratio "$o" "$y")"
+echo "  orvane first run $f ms | normal start $o ms | ratio $(ratio "$f" "$o") (target <= 1.2); minimal Qt ratio $(ratio "$f" "$m")"
+
+for ((i = 0; i < RSS_RUNS; i++)); do
+  run minimal -- -t Orvane -r 2000 -- "$MINIMAL"
+  run orvane -- -t Orvane -r 2000 -- "$WORK/app/orvane"
+  run gsimplecal -- -r 2000 -- gsimplecal
+  run yad -- -r 2000 -- yad --calendar
+done
+mb() { tr ' ' '\n' <<<"${RSS[$1]:-}" | grep . | median | awk '{ printf "%.1f", $1 / 1024 }'; }
+m=$(mb minimal) o=$(mb orvane) g=$(mb gsimplecal) y=$(mb yad)
+echo "resident memory 2 s after mapping, median of $RSS_RUNS:"
+echo "  orvane $o MB | minimal Qt $m MB | ratio $(ratio "$o" "$m") (target <= 1.35) | gsimplecal $g MB, yad $y MB"

@@ -220,6 +220,8 @@ private:
     void TimerTimer();
     void edgeMouseLeave();
     void pollPointer();
+    // The hidden poll runs on its own timer only while no tab clock ticks.
+    void armHiddenPoll();
     void updateStatusLine(bool evenWhenHidden = false);
     void setTabCaption();
     // Every move of the window goes through here: while held, the window is kept on its edge and

@@ -434,6 +434,17 @@ void TFRM_ORVANE::setTabCaption() {
     const bool withClock = MNU_TAG_DATETIME->isChecked();
     FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, FLook.FormatTAG, ::Now()));
     FRM_TAB->SetClock(withClock, windowTitle(), FLook.FormatTAG);
+    armHiddenPoll();
+}
+
+void TFRM_ORVANE::armHiddenPoll() {
+    if (FShown && !FRM_TAB->ClockRunning()) {
+        if (!FHiddenPoll.isActive()) {
+            FHiddenPoll.start();
+        }
+    } else {
+        FHiddenPoll.stop();
+    }
 }
 
 void TFRM_ORVANE::ApplicationEventsIdle() {

@@ -180,6 +180,9 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
 void TFRM_ORVANE::CreateTabAndCalendar() {
     FRM_TAB = std::make_unique<TFRM_TAB>(nullptr);
     FRM_TAB->SetMainWindow(this);
+    // A running tab clock wakes the program once a second anyway: the hidden poll rides on its
+    // tick rather than waking it a second time.
+    connect(FRM_TAB.get(), &TFRM_TAB::ClockTicked, this, &TFRM_ORVANE::pollPointer);
     CALSetting = std::make_unique<TCALSetting>([] { return new TFrame_CAL(nullptr); });
 }
 
@@ -375,7 +378,7 @@ void TFRM_ORVANE::FormShow() {
         FRM_TAB->show();
         AttachTab();
     }
-    FHiddenPoll.start();
+    armHiddenPoll();
 }
 
 bool TFRM_ORVANE::FormCloseQuery() {

@@ -13,6 +13,9 @@
 #include <QTime>
 #include <QWindow>
 
+#include <cmath>
+#include <limits>
+
 QString BuildTabCaption(const QString& title, bool withDateTime, const QString& format, TDateTime now) {
     if (!withDateTime) {
         return title;
@@ -28,7 +31,7 @@ QString BuildTabCaption(const QString& title, bool withDateTime, const QString& 
 
 TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_service(service ? service : &windowService()) {
+      FService(service ? service : &windowService()) {
     setObjectName(QStringLiteral("FRM_TAB"));
     setWindowTitle(QStringLiteral("TAB - Orvane"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -54,10 +57,14 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     LBL_TAB->SetPenWidth(1);
     LBL_TAB->SetCaption(QStringLiteral("Orvane"));
 
-    m_clock.setSingleShot(true);
-    connect(&m_clock, &QTimer::timeout, this, [this] {
+    FClock.setSingleShot(true);
+    // A coarse timer may fire tens of milliseconds early, which would show the old second once
+    // more and need a second wake-up.
+    FClock.setTimerType(Qt::PreciseTimer);
+    connect(&FClock, &QTimer::timeout, this, [this] {
         RefreshClock();
         armClock();
+        Q_EMIT ClockTicked();
     });
 
     FormCreate();
@@ -72,7 +79,7 @@ void TFRM_TAB::FormCreate() {
 }
 
 void TFRM_TAB::SetMainWindow(QWidget* main) {
-    m_main = main;
+    FMain = main;
 }
 
 void TFRM_TAB::SetMode(TSCBarEdge E) {
@@ -120,29 +127,67 @@ void TFRM_TAB::SetAlphaBlend(bool on, int value) {
 }
 
 void TFRM_TAB::SetClock(bool on, const QString& title, const QString& format) {
-    m_clockTitle = title;
-    m_clockFormat = format;
+    FClockTitle = title;
+    // An empty format shows what "c" shows; the two parts below are never formatted empty,
+    // since an empty part would read as "c" too.
+    FClockFormat = format.isEmpty() ? QStringLiteral("c") : format;
+    FClockSplit = DateOnlyPrefixLength(FClockFormat);
+    FClockMsec = QStringView(FClockFormat).mid(FClockSplit).contains(u'z', Qt::CaseInsensitive);
+    FClockDay = -1;
+    FClockShown = -1;
     if (!on) {
-        m_clock.stop();
+        FClock.stop();
         return;
     }
     RefreshClock();
     armClock();
 }
 
+namespace {
+// One part of a split format: an empty part is no text at all (a whole empty format is "c").
+bool formatPart(const QString& part, TDateTime t, QString& out) {
+    if (part.isEmpty()) {
+        out.clear();
+        return true;
+    }
+    return FormatDateTime(part, t, out);
+}
+} // namespace
+
 void TFRM_TAB::RefreshClock() {
-    LBL_TAB->SetCaption(BuildTabCaption(m_clockTitle, true, m_clockFormat, Now()));
+    RefreshClockAt(Now());
+}
+
+void TFRM_TAB::RefreshClockAt(TDateTime now) {
+    // The second (or millisecond) the formatted time would show; the same one is not formatted
+    // again, as the idle pass asks far more often than once a second.
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(now, h, n, s, ms);
+    const qint64 day = std::isfinite(now) ? qint64(DateOf(now)) : std::numeric_limits<qint64>::min();
+    const qint64 shown = (day * 86400 + h * 3600 + n * 60 + s) * 1000 + (FClockMsec ? ms : 0);
+    if (shown == FClockShown && day == FClockDay) {
+        return;
+    }
+    FClockShown = shown;
+    if (day != FClockDay) {
+        FClockDay = day;
+        FClockDateOk = formatPart(FClockFormat.left(FClockSplit), now, FClockDate);
+    }
+    QString time;
+    const bool ok = FClockDateOk && formatPart(FClockFormat.mid(FClockSplit), now, time) &&
+                    FClockDate.size() + time.size() <= kFormatDateTimeMaxLength;
+    LBL_TAB->SetCaption(FClockTitle + QStringLiteral(" - ") + (ok ? FClockDate + time : QStringLiteral("書式エラー")));
 }
 
 void TFRM_TAB::armClock() {
     // Wake just after the next full second, so the shown seconds change in step with the clock.
     const int msec = QTime::currentTime().msec();
-    m_clock.start(1000 - msec + 5);
+    FClock.start(1000 - msec + 5);
 }
 
 void TFRM_TAB::forward(QEvent::Type type) {
-    if (m_main) {
-        QCoreApplication::postEvent(m_main, new QEvent(type));
+    if (FMain) {
+        QCoreApplication::postEvent(FMain, new QEvent(type));
     }
 }
 
@@ -162,7 +207,7 @@ void TFRM_TAB::FormMouseDown(Qt::MouseButton button, QPoint globalPos) {
     }
     Moving = true;
     QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
-    m_dragOffset = globalPos - pos();
+    FDragOffset = globalPos - pos();
     // Our own move loop: works the same with and without a window manager, and keeps the tab
     // on its edge at every step.
     grabMouse();
@@ -173,9 +218,9 @@ void TFRM_TAB::FormMouseMove(QPoint globalPos) {
         return;
     }
     const EdgeRect tab = EdgeRect::fromQRect(geometry());
-    const QPoint proposed = globalPos - m_dragOffset;
-    if (m_main) {
-        move(ClampTabDrag(Edge, EdgeRect::fromQRect(m_main->geometry()), tab, proposed));
+    const QPoint proposed = globalPos - FDragOffset;
+    if (FMain) {
+        move(ClampTabDrag(Edge, EdgeRect::fromQRect(FMain->geometry()), tab, proposed));
     }
 }
 
@@ -184,8 +229,8 @@ void TFRM_TAB::FormMouseUp() {
         releaseMouse();
         QGuiApplication::restoreOverrideCursor();
     }
-    if (MoveOK && m_main && m_main->windowHandle() && windowHandle()) {
-        m_service->stackBelow(windowHandle()->winId(), m_main->windowHandle()->winId());
+    if (MoveOK && FMain && FMain->windowHandle() && windowHandle()) {
+        FService->stackBelow(windowHandle()->winId(), FMain->windowHandle()->winId());
     }
     Moving = false;
 }
@@ -208,12 +253,12 @@ void TFRM_TAB::showEvent(QShowEvent* e) {
     // Window-manager hints go on the native window before it is mapped; managers drop the
     // task-bar state on hide, so it is written before every show.
     if (QWindow* w = windowHandle()) {
-        if (!m_hintsSet) {
-            m_service->setWindowClass(w->winId(), QStringLiteral("orvane"), QStringLiteral("TFRM_TAB"));
-            m_service->setDockType(w->winId());
-            m_hintsSet = true;
+        if (!FHintsSet) {
+            FService->setWindowClass(w->winId(), QStringLiteral("orvane"), QStringLiteral("TFRM_TAB"));
+            FService->setDockType(w->winId());
+            FHintsSet = true;
         }
-        m_service->setSkipTaskbar(w->winId());
+        FService->setSkipTaskbar(w->winId());
     }
     QWidget::showEvent(e);
 }

@@ -38,7 +38,7 @@ public:
     // The window whose enter/leave notifications the tab forwards to, and whose extent bounds
     // the drag.
     void SetMainWindow(QWidget* main);
-    QWidget* MainWindow() const { return m_main; }
+    QWidget* MainWindow() const { return FMain; }
 
     // Lays the tab out for an edge: the label turned for a vertical edge, the window sized to
     // the caption plus one "i" plus 10 px along the edge. Set the caption first.
@@ -51,12 +51,23 @@ public:
 
     // The running clock: while on, the caption is rebuilt from title and format at every new
     // second, without re-laying the tab out (as a running clock must not make the tab jump).
+    // The date part of the format is formatted once a day, the time part each second.
     void SetClock(bool on, const QString& title, const QString& format);
-    bool ClockRunning() const { return m_clock.isActive(); }
-    // Rebuilds the clock caption now (also called by the main window's idle pass).
+    bool ClockRunning() const { return FClock.isActive(); }
+    // Brings the clock caption up to the current second (also called by the main window's idle
+    // pass); within the second already shown it does nothing.
     void RefreshClock();
+    // The same for a given time: the caption BuildTabCaption gives for the clock's title and
+    // format at now.
+    void RefreshClockAt(TDateTime now);
 
     void FormCreate();
+
+Q_SIGNALS:
+    // The running clock has just shown a new second (once a second while it runs).
+    void ClockTicked();
+
+public:
     void FormMouseDown(Qt::MouseButton button, QPoint globalPos);
     void FormMouseMove(QPoint globalPos);
     void FormMouseUp();
@@ -73,11 +84,20 @@ private:
     void forward(QEvent::Type type);
     void armClock();
 
-    WindowService* m_service;
-    QPointer<QWidget> m_main;
-    QPoint m_dragOffset;
-    QTimer m_clock;
-    QString m_clockTitle;
-    QString m_clockFormat;
-    bool m_hintsSet = false;
+    WindowService* FService;
+    QPointer<QWidget> FMain;
+    QPoint FDragOffset;
+    QTimer FClock;
+    QString FClockTitle;
+    QString FClockFormat;
+    // Where the time of day begins in the format, and whether it shows milliseconds.
+    qsizetype FClockSplit = 0;
+    bool FClockMsec = false;
+    // The formatted date part and the day it belongs to (FClockDateOk false: it failed).
+    qint64 FClockDay = -1;
+    QString FClockDate;
+    bool FClockDateOk = false;
+    // The moment the caption shows, in whole seconds (milliseconds with FClockMsec).
+    qint64 FClockShown = -1;
+    bool FHintsSet = false;
 };

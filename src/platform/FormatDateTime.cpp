@@ -386,6 +386,61 @@ bool FormatDateTime(const QString& fmt, TDateTime dt, QString& out) {
     return true;
 }
 
+qsizetype DateOnlyPrefixLength(const QString& fmt) {
+    // The fields are found as Formatter::append finds them. Nothing before the first time field
+    // can change how a later field formats: minutes-for-"m" needs an hour field right before,
+    // and the 12-hour clock an am/pm field, both time fields themselves.
+    const qsizetype n = fmt.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype start = i;
+        const QChar starter = fmt[i];
+        if (starter.isHighSurrogate() && i + 1 < n && fmt[i + 1].isLowSurrogate()) {
+            i += 2;
+            continue;
+        }
+        ++i;
+        char16_t token = starter.unicode();
+        if (token >= u'a' && token <= u'z') {
+            token = char16_t(token - 32);
+        }
+        switch (token) {
+        case u'H':
+        case u'N':
+        case u'S':
+        case u'Z':
+        case u'T':
+        case u'C':
+            return start;
+        case u'A':
+            if (startsWithCI(fmt, start, QLatin1String("am/pm")) || startsWithCI(fmt, start, QLatin1String("a/p")) ||
+                startsWithCI(fmt, start, QLatin1String("ampm"))) {
+                return start;
+            }
+            // Weekday names are one field, whatever follows them.
+            if (startsWithCI(fmt, start, QLatin1String("aaaa"))) {
+                i = start + 4;
+            } else if (startsWithCI(fmt, start, QLatin1String("aaa"))) {
+                i = start + 3;
+            }
+            break;
+        case u'\'':
+        case u'"': {
+            const qsizetype close = fmt.indexOf(starter, i);
+            if (close < 0) {
+                // Broken from here on: the rest fails to format, as the whole would.
+                return start;
+            }
+            i = close + 1;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return n;
+}
+
 QChar dateSeparator() {
     return QChar(g_dateSeparator.load());
 }

@@ -38,6 +38,12 @@ inline constexpr qsizetype kFormatDateTimeMaxLength = 1024;
 // callers then show their own error text.
 bool FormatDateTime(const QString& fmt, TDateTime dt, QString& out);
 
+// Where a format's time of day begins: the length of its longest leading part whose output
+// depends on the date alone (no hour, minute, second, millisecond, am/pm, "t" or "c" field). For
+// every dt, fmt formats as that leading part followed by the rest, each formatted on its own;
+// a clock can so format the leading part once a day and the rest every second.
+qsizetype DateOnlyPrefixLength(const QString& fmt);
+
 // The process-wide separators that "/" and ":" stand for. QChar() (NUL) writes nothing.
 QChar dateSeparator();
 QChar timeSeparator();

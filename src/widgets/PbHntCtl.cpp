@@ -78,7 +78,6 @@ TPbHintControl::TPbHintControl(QWidget* AOwner)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setFont(desktopHintFont());
-    FThemeEnabled = !style()->standardIcon(QStyle::SP_TabCloseButton).isNull();
 
     FTimer = new QTimer(this);
     FTimer->setSingleShot(true);
@@ -172,6 +171,13 @@ void TPbHintControl::loadTypeIcon() {
         IconHandle = FIcon;
         break;
     }
+}
+
+bool TPbHintControl::ThemeEnabled() const {
+    if (FThemeEnabled < 0) {
+        FThemeEnabled = !style()->standardIcon(QStyle::SP_TabCloseButton).isNull();
+    }
+    return FThemeEnabled;
 }
 
 void TPbHintControl::setThemeEnabled(bool on) {
@@ -470,7 +476,7 @@ void TPbHintControl::wheelEvent(QWheelEvent* event) {
 }
 
 void TPbHintControl::mouseMoveEvent(QMouseEvent* event) {
-    if (FOnClick && FThemeEnabled) {
+    if (FOnClick && ThemeEnabled()) {
         const int flag = inCloseButton(event->position().toPoint()) ? 2 : 1;
         if (flag != ThemeFlag) {
             ThemeFlag = flag;
@@ -567,7 +573,7 @@ void TPbHintControl::paintEvent(QPaintEvent*) {
     p.drawText(r.toQRect(), kTextFlags, normalizedText(FHint));
 
     if (FOnClick) {
-        if (FThemeEnabled) {
+        if (ThemeEnabled()) {
             QStyleOption opt;
             opt.initFrom(this);
             opt.rect = FCloseButtonRect;

@@ -84,7 +84,7 @@ public:
     // The window's shape in window coordinates (empty for the box style).
     QRegion windowRegion() const { return RGN; }
     // The close button is drawn through the widget style; false uses the plain drawn button.
-    bool ThemeEnabled() const { return FThemeEnabled; }
+    bool ThemeEnabled() const;
     void setThemeEnabled(bool on);
     // A show or hide animation is running.
     bool isAnimating() const { return FAnimateFlag; }
@@ -130,7 +130,9 @@ private:
     void loadTypeIcon();
     void layoutCloseButton();
 
-    bool FThemeEnabled = true;
+    // -1 until first asked: looking for the style's icon loads the icon and image plugins, which
+    // a program starting up need not wait for.
+    mutable int FThemeEnabled = -1;
     int ShellVersion = 6;
     int ThemeFlag = 1;
     QRect FCloseButtonRect;

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 
@@ -82,8 +83,10 @@ QPoint Tvyr3DEffect::Offset(TvyrOrientation o, int d) {
     return {};
 }
 
-TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), F3DEffect(new Tvyr3DEffect(this)) {
+TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), FQFont(FFont.toQFont()), F3DEffect(new Tvyr3DEffect(this)) {
     connect(F3DEffect, &Tvyr3DEffect::Changed, this, qOverload<>(&QWidget::update));
+    // Every pixel is painted opaque (unless transparent): the parent need not paint below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TvyrLabel::SetCaption(const QString& s) {
@@ -92,15 +95,70 @@ void TvyrLabel::SetCaption(const QString& s) {
     if (s == FCaption) {
         return;
     }
+    const QString before = FCaption;
     FCaption = s;
-    adjustSize();
-    update();
+    if (FAutoSize) {
+        adjustSize();
+        update();
+        return;
+    }
+    // A ticking clock changes its last letters only: repainting (and sending to the screen)
+    // just those keeps a tick cheap.
+    update(changedArea(before));
 }
 
 void TvyrLabel::SetFont(const TFont& f) {
     FFont = f;
+    FQFont = FFont.toQFont();
+    FTrueType = -1;
     adjustSize();
     update();
+}
+
+bool TvyrLabel::trueType() const {
+    if (FTrueType < 0) {
+        FTrueType = IsTrueTypeFont(FQFont);
+    }
+    return FTrueType;
+}
+
+QRect TvyrLabel::changedArea(const QString& before) const {
+    const QRect all = rect();
+    if (FTransparent || !FGlyph.isNull() || FStyle == vyrOutLine || all.isEmpty()) {
+        return all;
+    }
+    const qsizetype common = std::min(before.size(), FCaption.size());
+    qsizetype p = 0;
+    while (p < common && before[p] == FCaption[p]) {
+        ++p;
+    }
+    // The letter before the first change is repainted too: a kerning pair or a glyph reaching
+    // beyond its advance may join it to the changed one.
+    p = std::max<qsizetype>(0, p - 1);
+    if (p > 0 && FCaption[p].isLowSurrogate()) {
+        --p;
+    }
+    if (p == 0) {
+        return all;
+    }
+    const QFontMetrics fm(FQFont);
+    const QSize letterI(fm.horizontalAdvance(QStringLiteral("i")), fm.height());
+    const QPoint origin = TextOrigin(FAngle, FTag, size(), QSize(fm.horizontalAdvance(FCaption), fm.height()), letterI);
+    if (origin != TextOrigin(FAngle, FTag, size(), QSize(fm.horizontalAdvance(before), fm.height()), letterI)) {
+        return all;
+    }
+    // Raised and lowered letters are drawn up to 2 px off, the shadow its depth off.
+    const int margin = 4 + F3DEffect->Depth();
+    const qreal start = fm.horizontalAdvance(FCaption.left(p)) - margin;
+    const qreal length = width() + height() + 2 * margin; // beyond the label's far end
+    QTransform t;
+    t.translate(origin.x(), origin.y());
+    t.rotate(-(((FAngle % 360) + 360) % 360));
+    const QRect r = t.mapRect(QRectF(start, -margin, length, fm.height() + 2 * margin)).toAlignedRect();
+    const QRect changed = r.adjusted(-1, -1, 1, 1) & all;
+    // Changed letters outside the label: the text does not run the way the label stands; the
+    // whole label is repainted rather than trusting the measure.
+    return changed.isEmpty() ? all : changed;
 }
 
 void TvyrLabel::SetAutoSize(bool on) {
@@ -112,7 +170,7 @@ void TvyrLabel::adjustSize() {
     if (!FAutoSize) {
         return;
     }
-    const QFontMetrics fm(FFont.toQFont());
+    const QFontMetrics fm(FQFont);
     const QRectF text(0, 0, fm.horizontalAdvance(FCaption), fm.height());
     QTransform t;
     t.rotate(-(((FAngle % 360) + 360) % 360));
@@ -140,6 +198,7 @@ void TvyrLabel::SetParentColor(bool on) {
 
 void TvyrLabel::SetTransparent(bool on) {
     FTransparent = on;
+    setAttribute(Qt::WA_OpaquePaintEvent, !on);
     update();
 }
 
@@ -149,7 +208,7 @@ void TvyrLabel::SetTag(int t) {
 }
 
 void TvyrLabel::SetAngle(int v) {
-    if (v != 0 && !IsTrueTypeFont(FFont.toQFont())) {
+    if (v != 0 && !trueType()) {
         errorBeep();
         showMessage(QStringLiteral("The Angle property is applicable for the TrueType fonts only"));
         return;
@@ -235,13 +294,18 @@ QPainterPath TvyrLabel::captionPath(const QFont& f, int x, int y) const {
     return t.map(path);
 }
 
-void TvyrLabel::paintEvent(QPaintEvent*) {
+void TvyrLabel::paintEvent(QPaintEvent* e) {
     const QSize size = this->size();
     if (size.isEmpty()) {
         return;
     }
-    const QFont font = FFont.toQFont();
-    const bool trueType = IsTrueTypeFont(font);
+    // Only what Qt asks for is drawn and sent on; the rest of the shared picture is stale.
+    const QRect area = e->rect() & QRect(QPoint(0, 0), size);
+    if (area.isEmpty()) {
+        return;
+    }
+    const QFont& font = FQFont;
+    const bool trueType = this->trueType();
     const bool pictureMode = !FGlyph.isNull() && trueType;
     const TColor labelColor = Color();
     const TColor background = isSystemColor(labelColor) ? TColor(0xC0C0C0) : ColorToRGB(labelColor);
@@ -257,9 +321,9 @@ void TvyrLabel::paintEvent(QPaintEvent*) {
     const QColor fill = opaque(labelColor);
     {
         QPainter p(&picture);
-        p.setClipRect(QRect(QPoint(0, 0), size));
+        p.setClipRect(area);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(QRect(QPoint(0, 0), size), fill);
+        p.fillRect(area, fill);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setFont(font);
 
@@ -333,8 +397,13 @@ void TvyrLabel::paintEvent(QPaintEvent*) {
         }
     }
 
-    QImage out = picture.copy(QRect(QPoint(0, 0), size));
-    if (FTransparent) {
+    QPainter wp(this);
+    if (!FTransparent) {
+        wp.drawImage(area.topLeft(), picture, area);
+        return;
+    }
+    QImage out = picture.copy(area);
+    {
         // The label's colour is the colour key: those pixels let the parent show through.
         const QRgb key = fill.rgb();
         out = out.convertToFormat(QImage::Format_ARGB32);
@@ -347,6 +416,5 @@ void TvyrLabel::paintEvent(QPaintEvent*) {
             }
         }
     }
-    QPainter wp(this);
-    wp.drawImage(0, 0, out);
+    wp.drawImage(area.topLeft(), out);
 }

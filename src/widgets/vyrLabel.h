@@ -5,6 +5,7 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPainterPath>
 #include <QPixmap>
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QWidget>
 
-class QFont;
 class QPainter;
 
 enum TvyrLabelStyle { vyrNormal, vyrRaised, vyrLowered, vyrOutLine };
@@ -100,9 +100,17 @@ private:
     void drawCaption(QPainter& p, int x, int y, TColor c) const;
     QPainterPath captionPath(const QFont& f, int x, int y) const;
     void adjustSize();
+    // The part of the label a new caption changes, given the caption it replaces: from the
+    // letter before the first changed one to the end of the text; the whole label when the text
+    // moves as a whole (centred) or is drawn in ways that reach further.
+    QRect changedArea(const QString& before) const;
+    bool trueType() const;
 
     QString FCaption;
     TFont FFont;
+    // The font as drawn, and whether it can be turned: found once per font, not at every paint.
+    QFont FQFont;
+    mutable int FTrueType = -1;
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     bool FTransparent = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -110,6 +111,59 @@ TEST(FormatDateTime, OverLongResultFailsButLimitItselfIsAccepted) {
     // A date without era is fine as long as no era letter is used.
     EXPECT_TRUE(FormatDateTime("yyyy/mm/dd", EncodeDate(600, 1, 1), out));
     EXPECT_EQ(out, "0600/01/01");
+}
+
+// A clock formats the date-only head of its format once a day and the rest every second: the
+// two parts must give exactly what the whole format gives, failures included, and the head must
+// hold no field that changes within a day.
+TEST(DateOnlyPrefixLength, HeadAndRestFormatAsTheWhole) {
+    struct Row {
+        const char* format;
+        const char* head; // the expected date-only head
+    } rows[] = {
+        {"(ge)yyyy/mm/dd(ddd) hh:nn:ss", "(ge)yyyy/mm/dd(ddd) "},
+        {"yyyy/mm/dd hh:mm", "yyyy/mm/dd "}, // "mm" after the hour is minutes
+        {"h時m分 yyyy年m月", ""},            // a leading hour field: nothing is date-only
+        {"ggee'年'mm'月' am/pm hh", "ggee'年'mm'月' "},
+        {"aaa ampm h", "aaa "},      // the weekday name is one field, not "am"
+        {"aaaam/pm h", "aaaam/pm "}, // "aaaa" first, then month, "/", "p", month
+        {"dddddd tt", "dddddd "},
+        {"c", ""},
+        {"yyyy 'open", "yyyy "},            // an open quote fails in the rest, as in the whole
+        {"\"hh\" yyyy nn", "\"hh\" yyyy "}, // quoted letters are text
+        {"𠮷yyyy zzz", "𠮷yyyy "},
+        {"yyyy/mm/dd", "yyyy/mm/dd"}, // no time at all
+    };
+    const TDateTime times[] = {
+        EncodeDate(2026, 12, 15) + EncodeTime(9, 5, 7, 250), EncodeDate(2019, 4, 30) + EncodeTime(23, 59, 59, 999),
+        EncodeDate(2019, 5, 1) + EncodeTime(0, 0, 0, 0), EncodeDate(2024, 2, 29) + EncodeTime(12, 30, 0, 5)};
+    for (const Row& r : rows) {
+        const QString fmt = QString::fromUtf8(r.format);
+        const qsizetype k = DateOnlyPrefixLength(fmt);
+        EXPECT_EQ(fmt.left(k), QString::fromUtf8(r.head)) << r.format;
+        for (TDateTime t : times) {
+            QString whole, head, rest;
+            const bool okWhole = FormatDateTime(fmt, t, whole);
+            // A part that is empty is no text (formatted alone, an empty format reads as "c").
+            auto part = [t](const QString& f, QString& out) {
+                out.clear();
+                return f.isEmpty() || FormatDateTime(f, t, out);
+            };
+            const bool okParts = part(fmt.left(k), head) && part(fmt.mid(k), rest);
+            EXPECT_EQ(okParts, okWhole) << r.format;
+            if (okWhole && okParts) {
+                EXPECT_EQ(head + rest, whole) << r.format;
+            }
+            // The head reads the same at any time of the same day.
+            QString atMidnight;
+            auto partAt = [&fmt, k](TDateTime at, QString& out) {
+                out.clear();
+                return k == 0 || FormatDateTime(fmt.left(k), at, out);
+            };
+            ASSERT_EQ(partAt(std::floor(t), atMidnight), partAt(t, head));
+            EXPECT_EQ(atMidnight, head) << r.format;
+        }
+    }
 }
 
 TEST(JapaneseEra, FirstCharacterOfEveryModernEra) {

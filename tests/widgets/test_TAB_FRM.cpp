@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QScreen>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,40 @@ TEST_F(TabTest, ClockAdvancesEverySecondWithoutResizingTheTab) {
     EXPECT_EQ(tab.LBL_TAB->Caption(), "Orvane - 00");
     tab.SetClock(false, "Orvane", "nn");
     EXPECT_FALSE(tab.ClockRunning());
+}
+
+// A tick repaints only the letters that changed; what reaches the screen must be what a full
+// repaint of the new caption shows, at every edge and for every kind of change (the last digit,
+// all of the time, the date at midnight).
+TEST_F(TabTest, TickShowsWhatAFullRepaintShows) {
+    struct Step {
+        QDateTime from, to;
+    } steps[] = {
+        {QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)), QDateTime(QDate(2026, 12, 15), QTime(9, 5, 8))},
+        {QDateTime(QDate(2026, 12, 15), QTime(9, 59, 59)), QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0))},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0))},
+    };
+    const QString format = QStringLiteral("(ge)yyyy/mm/dd(ddd) hh:nn:ss");
+    setClockForTesting(&fakeNow);
+    tab.SetColor(TColor(0x00203040));
+    for (TSCBarEdge edge : {abeLeft, abeRight, abeTop}) {
+        for (const Step& step : steps) {
+            g_now = step.from;
+            tab.SetClock(true, "Orvane", format);
+            tab.SetMode(edge);
+            tab.show();
+            ASSERT_TRUE(waitFor([&] { return tab.LBL_TAB->Caption().endsWith(step.from.toString("hh:mm:ss")); }));
+            QApplication::processEvents();
+            g_now = step.to;
+            tab.RefreshClock();
+            QApplication::processEvents();
+            const QImage shown = tab.screen()->grabWindow(tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage full = tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), full.size());
+            EXPECT_TRUE(shown == full) << "edge " << int(edge) << " at " << step.to.toString().toStdString();
+            tab.hide();
+        }
+    }
 }
 
 TEST_F(TabTest, EnterAndLeaveArePostedToTheMainWindow) {

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Processor time at rest: the program's own (all threads, from /proc/PID/task/N/schedstat) and
+# the X server's, over a fixed window, in three states: hidden behind its edge with the pointer
+# far away, held out by the hot key with the pointer far away, and out by the pointer resting on
+# the months. In the same windows gsimplecal and yad --calendar rest on displays of their own,
+# as the reference. Each program has its own Xvfb, so each X server figure is its client's.
+# With ORVANE_BASELINE set to another build of the program, that build runs beside it on a display
+# of its own through the same states, so that a change is compared under the same load.
+#   bench/idle_cpu.sh            (ORVANE_BENCH_SECONDS sets the window, default 60 s)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/lib/xsession.bash
+SECS=${ORVANE_BENCH_SECONDS:-60}
+
+bench_copy_program "$WORK/app"
+
+bench_xvfb
+ORV_X=$XVFB_PID ORV_D=$XVFB_DISPLAY
+DISPLAY=$ORV_D "$WORK/app/orvane" &
+ORV=$!
+BENCH_PIDS+=("$ORV")
+BASE="" BASE_X="" BASE_D=""
+if [ -n "${ORVANE_BASELINE:-}" ]; then
+  mkdir -p "$WORK/base"
+  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
+  bench_xvfb
+  BASE_X=$XVFB_PID BASE_D=$XVFB_DISPLAY
+  DISPLAY=$BASE_D "$WORK/base/orvane" 2>>"$WORK/programs.log" &
+  BASE=$!
+  BENCH_PIDS+=("$BASE")
+fi
+bench_xvfb
+GS_X=$XVFB_PID GS_D=$XVFB_DISPLAY
+DISPLAY=$GS_D gsimplecal &
+GS=$!
+BENCH_PIDS+=("$GS")
+bench_xvfb
+YAD_X=$XVFB_PID YAD_D=$XVFB_DISPLAY
+DISPLAY=$YAD_D yad --calendar &
+YAD=$!
+BENCH_PIDS+=("$YAD")
+
+# The same pointer and keys on the program's display and on the baseline's.
+drive() {
+  local d
+  for d in "$ORV_D" $BASE_D; do
+    DISPLAY=$d xdotool "$@" || echo "warning: xdotool $* failed on $d"
+  done
+}
+drive mousemove 900 500
+sleep 4 # start-up and the first slide behind the edge are not part of any figure
+
+# Left edge, default size: hidden means only the 2-px sliver is on the screen (x < 0), out means
+# the window stands at x = 0.
+orvane_x() { window_geometry "$ORV_D" Orvane | awk '{ print $1 }'; }
+
+measure() { # state
+  local pids=("$ORV" "$ORV_X" "$GS" "$GS_X" "$YAD" "$YAD_X" ${BASE:+"$BASE" "$BASE_X"}) before=() after=() i
+  for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
+  sleep "$SECS"
+  for i in "${!pids[@]}"; do after[$i]=$(cpu_ns "${pids[$i]}"); done
+  local ms=()
+  for i in "${!pids[@]}"; do ms[$i]=$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'); done
+  printf '%-16s orvane %7.1f ms + X %6.1f ms | gsimplecal %5.1f + X %5.1f | yad %5.1f + X %5.1f | orvane/gsimplecal %s | %s\n' \
+    "$1" "${ms[0]}" "${ms[1]}" "${ms[2]}" "${ms[3]}" "${ms[4]}" "${ms[5]}" \
+    "$(ratio "${ms[0]}" "${ms[2]}")" "$2"
+  if [ -n "$BASE" ]; then
+    printf '%-16s baseline %5.1f ms + X %6.1f ms | orvane/baseline %s, X %s\n' "" "${ms[6]}" "${ms[7]}" \
+      "$(ratio "${ms[0]}" "${ms[6]}")" "$(ratio "${ms[1]}" "${ms[7]}")"
+  fi
+}
+
+echo "processor time in ${SECS} s (targets per 60 s: hidden 30 ms + X 15 ms, held 60 ms, out by pointer 150 ms)"
+scale=$(awk -v s="$SECS" 'BEGIN { print s / 60 }')
+target() { awk -v t="$1" -v k="$scale" 'BEGIN { printf "%.1f", t * k }'; }
+
+x=$(orvane_x)
+[ "${x:-0}" -lt 0 ] || echo "warning: the calendar is not hidden (x=$x)"
+measure hidden "target app <= $(target 30) ms, X <= $(target 15) ms"
+
+drive key ctrl+q
+sleep 3
+x=$(orvane_x)
+[ "${x:--1}" -eq 0 ] || echo "warning: the hot key did not bring the calendar out (x=$x)"
+measure "held out" "target app <= $(target 60) ms"
+
+drive key ctrl+q
+sleep 3
+drive mousemove 1 500
+sleep 2
+drive mousemove 80 500
+sleep 3
+x=$(orvane_x)
+[ "${x:--1}" -eq 0 ] || echo "warning: the pointer did not bring the calendar out (x=$x)"
+measure "out by pointer" "target app <= $(target 150) ms"
