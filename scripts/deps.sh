@@ -13,7 +13,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-  hyperfine faketime
+  hyperfine faketime strace
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "calendar/CALSetting.h"
 #include "calendar/Frame_CAL.h"
 #include "edge/EdgeEvents.h"
+#include "edge/EdgeMemos.h"
 #include "edge/IdleScheduler.h"
 #include "edge/StartupDecisions.h"
 #include "edge/TAB_FRM.h"
@@ -10,6 +11,7 @@
 #include "platform/FormatDateTime.h"
 #include "platform/ShortCut.h"
 #include "storage/IniVx.h"
+#include "storage/MemoStore.h"
 #include "widgets/FindControl.h"
 #include "widgets/Hkhotkey.h"
 #include "widgets/PbHntCtl.h"
@@ -399,6 +401,7 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     FRM_TAB->SetMainWindow(this);
 
     CALSetting = new TCALSetting([] { return new TFrame_CAL(nullptr); });
+    createMemos();
 
     MNU_MONITOR_Tag = readMonitorNumber();
     FEdge = edgeFromName(FSettings->ReadStr(SettingId::Edge, QStringLiteral("abeLeft")), abeLeft);
@@ -1302,8 +1305,10 @@ void TFRM_ORVANE::leaveEvent(QEvent* e) {
 bool TFRM_ORVANE::event(QEvent* e) {
     const QEvent::Type t = e->type();
     if (t == CM_MOUSEENTER) {
-        // The memo and settings dialogs would block arming here; neither exists yet.
-        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        // An open memo dialog keeps the calendar as it is (the settings dialog will as well).
+        if (!Memos->DialogOpen()) {
+            QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        }
         return true;
     }
     if (t == CM_MOUSELEAVE) {
@@ -1376,7 +1381,7 @@ void TFRM_ORVANE::ApplicationEventsActivate() {
 }
 
 void TFRM_ORVANE::ApplicationEventsDeactivate() {
-    if (AutoHideAvailable()) {
+    if (AutoHideAvailable() && !Memos->DialogOpen()) {
         FSCActive = false;
         QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
     }
@@ -1386,6 +1391,7 @@ bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseMove:
         V_BLANKSTATUS.clear();
+        Memos->PointerMoved(QGuiApplication::applicationState() == Qt::ApplicationActive);
         if (CALSetting && !FDragging && !FGripTag) {
             // The pointer over a grip, the bare form or the bare calendar panel shows no day.
             // Moves over a day reach the form too (passed on by the month frames), hence the
@@ -1457,19 +1463,9 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         // up to date before the window moves out.
         return;
     }
-    QString text;
     const QString status = CALSetting->Status();
-    if (!status.isEmpty()) {
-        text = CommaTextDecode(status).join(QLatin1Char(' '));
-    } else if (!V_BLANKSTATUS.isEmpty()) {
-        text = V_BLANKSTATUS;
-    } else if (FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), ::Now(), text)) {
-        if (QenCommon().RunIsAdmin()) {
-            text += QStringLiteral(" *管理者として実行中");
-        }
-    } else {
-        text.clear();
-    }
+    const QString text = StatusLineText(status, V_BLANKSTATUS, ::Now(),
+                                        status.isEmpty() && V_BLANKSTATUS.isEmpty() && QenCommon().RunIsAdmin());
     if (text != FLastStatus) {
         FLastStatus = text;
         LBL_STATUS->SetCaption(text);
@@ -1490,6 +1486,7 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         displayRelayout();
         return;
     }
+    Memos->HintStep(CALSetting->Status());
     updateStatusLine();
     if (MNU_TAG_DATETIME->isChecked()) {
         FRM_TAB->RefreshClock();
@@ -1502,6 +1499,7 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         CALSetting->SetStartMonth(sm);
         CALSetting->Changed();
         PNL_CAL->update();
+        Memos->ShowStartupPopup(t);
         if (tabShown()) {
             FRM_TAB->raise();
         }
@@ -1512,6 +1510,7 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         ApplicationEventsActivate();
     }
     if (!FSCActive && FMouseIn) {
+        Memos->HoverStep(QCursor::pos());
         if (!PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }

@@ -22,12 +22,14 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScreen;
+class EdgeMemos;
 class IdleScheduler;
 class TCALSetting;
 class TFindControl;
 class TFRM_TAB;
 class THookHotKey;
 class TIniVx;
+class TMemoStore;
 class TQenButton;
 class TQenHighDPI;
 class TQenLabel;
@@ -98,6 +100,9 @@ public:
 
     TCALSetting* CALSetting = nullptr;
     TFRM_TAB* FRM_TAB = nullptr;
+    // The memo files, and what the window does with them (status and hints, pop-ups, dialog).
+    TMemoStore* MemoStore() const { return FMemoStore.get(); }
+    EdgeMemos* Memos = nullptr;
     // 0 for the first running instance, 1..26 for "A".."Z", 27 when every letter is taken.
     int Tag = 0;
 
@@ -157,6 +162,9 @@ public:
     // the left; an empty hint is not shown (false). The balloon re-reads its text every 100 ms.
     static bool ApplicationEventsShowHint(const QString& HintStr, QPoint& pos);
 
+    // OnDayDblClick of the months: the memo dialog of that day.
+    void EditDayMemo(TDateTime AtDate);
+
     // The application's activation handlers (run by Qt's application state, and by the hot key).
     void ApplicationEventsActivate();
     void ApplicationEventsDeactivate();
@@ -213,7 +221,10 @@ private:
     QWidget* gripOf(QObject* o) const;
     TDateTime today() const;
 
+    void createMemos();
+
     std::unique_ptr<LayeredSettings> FSettings;
+    std::unique_ptr<TMemoStore> FMemoStore;
     QString FDataFolder;
     QString FMemoFolder;
     bool FSCActive = false;
