@@ -10,6 +10,7 @@
 #include "widgets/JmColorPicker.h"
 #include "widgets/QenCommon.h"
 #include "widgets/QenHighDPI.h"
+#include "widgets/QenLabel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -427,11 +428,18 @@ void EdgeMemos::RereadChangedDays() {
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression yearlyName(QStringLiteral("^0(\\d{2})(\\d{2})\\.ini$"),
                                                QRegularExpression::CaseInsensitiveOption);
+    // The days to read again, each once (a one-off and a yearly file may name the same day).
+    QList<TDateTime> days;
+    auto addDay = [&days](TDateTime d) {
+        if (!days.contains(d)) {
+            days << d;
+        }
+    };
     for (const QString& name : changed) {
         if (const auto m = oneOffName.match(name); m.hasMatch()) {
             TDateTime d = 0;
             if (TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), d)) {
-                rereadDay(d);
+                addDay(d);
             }
         } else if (const auto y = yearlyName.match(name); y.hasMatch()) {
             // A yearly memo shows in every month frame of that month.
@@ -444,10 +452,13 @@ void EdgeMemos::RereadChangedDays() {
                 DecodeDate(f->YM(), fy, fm, fd);
                 TDateTime d = 0;
                 if (fm == month && TryEncodeDate(fy, month, day, d)) {
-                    rereadDay(d);
+                    addDay(d);
                 }
             }
         }
+    }
+    for (TDateTime d : std::as_const(days)) {
+        rereadDay(d);
     }
     if (FHost.repaintMonths) {
         FHost.repaintMonths();

@@ -67,6 +67,7 @@ TFRM_MEMO::TFRM_MEMO(QWidget* screenOf)
     GradationControl->setGeometry(0, 116, 351, 17);
     LBL_K = new TQenLabel(this);
     LBL_K->setObjectName(QStringLiteral("LBL_K"));
+    LBL_K->SetAutoSize(false);
     LBL_K->setGeometry(0, 116, 351, 17);
     LBL_K->SetTransparent(true);
     LBL_K->SetLeftMargins(5);

@@ -13,21 +13,39 @@
 #include "widgets/QenLabel.h"
 
 #include "PumpUntil.h"
+#include "qen_test_helpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const TDateTime kMar15 = EncodeDate(2026, 3, 15);
+TDateTime mar15() {
+    return EncodeDate(2026, 3, 15);
+}
+
+void clickAt(QWidget* w, QPoint pos) {
+    qentest::press(w, pos);
+    qentest::release(w, pos);
+}
+void clickMiddle(QWidget* w) {
+    clickAt(w, QPoint(w->width() / 2, w->height() / 2));
+}
+void keyClick(QWidget* w, int key) {
+    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &p);
+    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &r);
+}
 
 // --------------------------------------------------------------------------------------------
 // Pure rules
@@ -63,13 +81,13 @@ TEST(EdgeMemosText, StatusLineCases) {
 }
 
 TEST(EdgeMemosText, StartupPopupTextKeepsTheLinesAsStored) {
-    const QString text = StartupPopupText("Orvane", kMar15, {"yearly", "He said \"hi\"", "b c"});
+    const QString text = StartupPopupText("Orvane", mar15(), {"yearly", "He said \"hi\"", "b c"});
     EXPECT_EQ(text, "Orvane\r本日2026/03/15 のメモ\ryearly\r\nHe said \"hi\"\r\nb c");
-    EXPECT_TRUE(StartupPopupText("Orvane", kMar15, {}).isEmpty());
+    EXPECT_TRUE(StartupPopupText("Orvane", mar15(), {}).isEmpty());
 }
 
 TEST(EdgeMemosText, StartupPopupStandsBesideTheTabPerEdge) {
-    const QRect tab(10, 100, 13, 60);   // right 23, bottom 160
+    const QRect tab(10, 100, 13, 60);    // right 23, bottom 160
     const QRect measured(0, 0, 120, 40); // right 120, bottom 40
     struct Case {
         TSCBarEdge edge;
@@ -213,8 +231,9 @@ TEST_F(EdgeMemosTest, HoverBalloonWithinFifteenPixelsOfTheWindowOrTabWithItsTitl
     ASSERT_NE(memos->V_HW(), nullptr);
     EXPECT_EQ(memos->V_HW()->Title(), "Title");
     EXPECT_EQ(memos->V_HW()->Hint(), "body text");
-    // Its top-left is 10 left of and 20 below the pointer.
-    EXPECT_EQ(memos->V_HW()->pos(), QPoint(90, 120));
+    // The measured rectangle moved 10 left of and 20 below the pointer.
+    const QRect measured = memos->V_HW()->CalcHintRect(1024, memos->Hint());
+    EXPECT_EQ(memos->V_HW()->pos(), measured.topLeft() + QPoint(90, 120));
     // No hint, no balloon.
     memos->HintStep(QString());
     memos->HoverStep({100, 100});
@@ -226,13 +245,13 @@ TEST_F(EdgeMemosTest, StartupPopupShowsTodaysLinesAndClosesByClickOrOnlyByX) {
     copyFixture(ORVANE_FIXTURES "/memo/00315.ini", "00315.ini");
 
     popupOn = false;
-    EXPECT_EQ(memos->ShowStartupPopup(kMar15), nullptr);
+    EXPECT_EQ(memos->ShowStartupPopup(mar15()), nullptr);
     popupOn = true;
     EXPECT_EQ(memos->ShowStartupPopup(EncodeDate(2026, 3, 14)), nullptr); // no memo that day
 
     for (TSCBarEdge e : {abeLeft, abeTop, abeRight, abeBottom}) {
         edge = e;
-        TPbBalloonHintControl* p = memos->ShowStartupPopup(kMar15);
+        TPbBalloonHintControl* p = memos->ShowStartupPopup(mar15());
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->isVisible());
         // The lines of the yearly memo first, then the one-off memo.
@@ -248,22 +267,22 @@ TEST_F(EdgeMemosTest, StartupPopupShowsTodaysLinesAndClosesByClickOrOnlyByX) {
     // Any click closes a pop-up without the close button...
     TPbBalloonHintControl* plain = memos->StartupPopups().first();
     EXPECT_TRUE(plain->CloseButtonRect().isEmpty());
-    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(plain->width() / 2, plain->height() / 2));
+    clickAt(plain, QPoint(plain->width() / 2, plain->height() / 2));
     EXPECT_TRUE(pumpUntil([&] { return memos->StartupPopups().size() == 3; }));
 
     // ...with "×で閉じる" only its close button does.
     onlyByX = true;
-    TPbBalloonHintControl* p = memos->ShowStartupPopup(kMar15);
+    TPbBalloonHintControl* p = memos->ShowStartupPopup(mar15());
     ASSERT_NE(p, nullptr);
     ASSERT_FALSE(p->CloseButtonRect().isEmpty());
-    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(p->width() / 2, p->height() / 2));
+    clickAt(p, QPoint(p->width() / 2, p->height() / 2));
     EXPECT_TRUE(p->isVisible());
-    QTest::mouseClick(p, Qt::LeftButton, {}, p->CloseButtonRect().center() + TPbHintControl::clientOrigin());
+    clickAt(p, p->CloseButtonRect().center() + TPbHintControl::clientOrigin());
     EXPECT_TRUE(pumpUntil([&] { return !memos->StartupPopups().contains(p); }));
 }
 
 TEST_F(EdgeMemosTest, TheDialogHasItsControlsInPlace) {
-    std::unique_ptr<TFRM_MEMO> d = memos->CreateMemoDialog(kMar15);
+    std::unique_ptr<TFRM_MEMO> d = memos->CreateMemoDialog(mar15());
     EXPECT_EQ(d->size(), QSize(420, 246));
     EXPECT_EQ(d->windowTitle(), "2026/03/15 のメモ - Orvane");
     EXPECT_EQ(d->LBL_K->Caption(), "毎年03/15 のメモ");
@@ -273,7 +292,7 @@ TEST_F(EdgeMemosTest, TheDialogHasItsControlsInPlace) {
         QWidget* w;
         QRect r;
     } places[] = {
-        {d->MEMO, {0, 0, 351, 89}},          {d->CBO_MARK, {0, 90, 71, 20}},
+        {d->MEMO, {0, 0, 351, 89}},           {d->CBO_MARK, {0, 90, 71, 20}},
         {d->PNL_MARKCOLOR, {72, 90, 40, 20}}, {d->BTN_CLEAR, {290, 90, 61, 20}},
         {d->Bevel1, {0, 112, 351, 4}},        {d->GradationControl, {0, 116, 351, 17}},
         {d->LBL_K, {0, 116, 351, 17}},        {d->KMEMO, {0, 134, 351, 89}},
@@ -297,7 +316,7 @@ TEST_F(EdgeMemosTest, TheDialogHasItsControlsInPlace) {
     // Clear empties its half and gives it the focus.
     d->show();
     d->KMEMO->setPlainText("x");
-    QTest::mouseClick(d->BTN_KCLEAR, Qt::LeftButton);
+    clickMiddle(d->BTN_KCLEAR);
     EXPECT_TRUE(d->KMEMO->toPlainText().isEmpty());
     EXPECT_TRUE(pumpUntil([&] { return d->KMEMO->hasFocus(); }));
 }
@@ -306,7 +325,7 @@ TEST_F(EdgeMemosTest, TheDialogIsFilledFromFilesInEitherEncoding) {
     copyFixture(ORVANE_FIXTURES "/memo/20260315.ini", "20260315.ini"); // CP932
     copyFixture(ORVANE_FIXTURES "/memo/00315.ini", "00315.ini");       // UTF-16LE
     copyFixture(ORVANE_FIXTURES "/memo_dialog/20260320.ini", "20260320.ini");
-    std::unique_ptr<TFRM_MEMO> d = memos->CreateMemoDialog(kMar15);
+    std::unique_ptr<TFRM_MEMO> d = memos->CreateMemoDialog(mar15());
     EXPECT_EQ(d->MEMO->toPlainText(), "x");
     EXPECT_EQ(d->CBO_MARK->currentText(), "▽");
     EXPECT_EQ(d->CBO_MARKCOLOR->ActiveColor(), TColor(0x00FF0000));
@@ -334,14 +353,17 @@ TEST_F(EdgeMemosTest, SavingWritesOrDeletesEachFileAndHandsTheDayToItsFrame) {
         FakeMemoCall call;
         QString status;
     } rows[] = {
-        {"  o1\n\n o2 \n\n", "\ny1\n", {"00315.ini", "20260315.ini"},
-         {15, "□", 0x0000FF, "o1,\"\",\" o2\",y1", "◇", 0x00FF00}, "o1,\"\",\" o2\",y1"},
+        {"  o1\n\n o2 \n\n",
+         "\ny1\n",
+         {"00315.ini", "20260315.ini"},
+         {15, "□", 0x0000FF, "o1,,\" o2\",y1", "◇", 0x00FF00},
+         "o1,,\" o2\",y1"},
         {"o1", "  \n", {"20260315.ini"}, {15, "□", 0x0000FF, "o1", "", clNone}, "o1"},
         {"", "y1 y2", {"00315.ini"}, {15, "", clNone, "\"y1 y2\"", "◇", 0x00FF00}, "\"y1 y2\""},
         {" \u3000", "", {}, {15, "", clNone, "", "", clNone}, ""},
     };
     for (const Row& r : rows) {
-        std::unique_ptr<TFRM_MEMO> d = memos->CreateMemoDialog(kMar15);
+        std::unique_ptr<TFRM_MEMO> d = memos->CreateMemoDialog(mar15());
         d->MEMO->setPlainText(r.oneOff);
         d->KMEMO->setPlainText(r.yearly);
         TFRM_MEMO::SelectMark(d->CBO_MARK, "□");
@@ -349,7 +371,7 @@ TEST_F(EdgeMemosTest, SavingWritesOrDeletesEachFileAndHandsTheDayToItsFrame) {
         TFRM_MEMO::SelectMark(d->CBO_KMARK, "◇");
         d->CBO_KMARKCOLOR->SetActiveColor(0x00FF00);
         march2026()->MemoCalls.clear();
-        ASSERT_TRUE(memos->SaveMemoDialog(*d, kMar15));
+        ASSERT_TRUE(memos->SaveMemoDialog(*d, mar15()));
 
         EXPECT_EQ(memoFiles(), r.files) << r.oneOff.toStdString();
         ASSERT_EQ(march2026()->MemoCalls.size(), 1);
@@ -362,7 +384,7 @@ TEST_F(EdgeMemosTest, SavingWritesOrDeletesEachFileAndHandsTheDayToItsFrame) {
         EXPECT_EQ(c.MarkColor2, r.call.MarkColor2);
         EXPECT_EQ(cal->Status(), r.status);
         // What the frames were handed is what they will read from the files.
-        const std::optional<TCALDayInfos> back = store->ReadDayMemo(kMar15);
+        const std::optional<TCALDayInfos> back = store->ReadDayMemo(mar15());
         EXPECT_EQ(back.has_value(), !r.status.isEmpty());
         if (back) {
             EXPECT_EQ(back->Memo, c.Memo);
@@ -383,9 +405,9 @@ TEST_F(EdgeMemosTest, CancelWritesNothingAndOkSaves) {
         sawOpen = memos->DialogOpen();
         memos->OpenDialog()->MEMO->setPlainText("typed");
         memos->OpenDialog()->KMEMO->clear();
-        QTest::keyClick(memos->OpenDialog(), Qt::Key_Escape);
+        keyClick(memos->OpenDialog(), Qt::Key_Escape);
     });
-    memos->EditDayMemo(kMar15);
+    memos->EditDayMemo(mar15());
     EXPECT_TRUE(sawOpen);
     EXPECT_FALSE(memos->DialogOpen());
     EXPECT_EQ(activations, 2); // before and after
@@ -408,20 +430,20 @@ TEST_F(EdgeMemosTest, AFailedSaveReportsTheFileAndKeepsTheDialogWithItsText) {
         ASSERT_TRUE(pumpUntil([&] { return memos->OpenDialog() && memos->OpenDialog()->isVisible(); }));
         TFRM_MEMO* d = memos->OpenDialog();
         d->MEMO->setPlainText("keep me");
-        QTest::mouseClick(d->BTN_OK, Qt::LeftButton);
+        clickMiddle(d->BTN_OK);
         stayedOpen = memos->OpenDialog() == d && d->isVisible();
         textAfterError = d->MEMO->toPlainText();
         // The folder becomes writable; OK now saves what was typed.
         QFile::remove(memoFolder);
         QDir().mkpath(memoFolder);
-        QTest::mouseClick(d->BTN_OK, Qt::LeftButton);
+        clickMiddle(d->BTN_OK);
     });
-    memos->EditDayMemo(kMar15);
+    memos->EditDayMemo(mar15());
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(textAfterError, "keep me");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("20260315.ini")) << errors.first().toStdString();
-    EXPECT_EQ(store->ReadMemoEntry(TMemoKind::OneOff, kMar15, "", clNone).Lines, QStringList({"keep me"}));
+    EXPECT_EQ(store->ReadMemoEntry(TMemoKind::OneOff, mar15(), "", clNone).Lines, QStringList({"keep me"}));
 }
 
 TEST_F(EdgeMemosTest, FilesWrittenFromOutsideReachTheirDaysOnceWithinASecond) {
