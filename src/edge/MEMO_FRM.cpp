@@ -42,6 +42,9 @@ TFRM_MEMO::TFRM_MEMO(QWidget* screenOf)
     // calendar from being used meanwhile.
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The calendar is a tool window, which does not keep the application running: closing this
+    // dialog must not count as closing the last window.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(dialogFont().toQFont());
     // Laid out for 96 DPI; the opener scales it for the monitor. Not resizable.
     setFixedSize(kClientWidth, kClientHeight);

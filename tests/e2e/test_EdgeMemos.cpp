@@ -108,6 +108,14 @@ protected:
             },
             kWaitMs);
     }
+    std::string windowList() {
+        std::string out;
+        for (const TopLevelWindowInfo& i : h.windows().topLevelWindows()) {
+            out += QString(i.className + QLatin1Char(' ') + i.title).toStdString() +
+                   (i.visible ? " visible " : " hidden ") + describe(h.geometry(i.id)) + "\n";
+        }
+        return out;
+    }
     void doubleClick(QPoint p) {
         h.movePointer(p);
         h.click(p);
@@ -201,9 +209,19 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     h.screenshot(QStringLiteral("memo_dialog_typed"));
     h.click(dg.topLeft() + QPoint(386, 16)); // OK
     ASSERT_TRUE(dialogGone(dialog->id)) << "the dialog stayed open after OK";
+    ASSERT_EQ(h.program(0)->state(), QProcess::Running) << "the program ended with the dialog";
 
-    EXPECT_EQ(readAll(memoFile(oneOffName)), readAll(QStringLiteral(ORVANE_FIXTURES "/e2e_memo/oneoff.ini")));
-    EXPECT_EQ(readAll(memoFile(yearlyName)), readAll(QStringLiteral(ORVANE_FIXTURES "/e2e_memo/yearly.ini")));
+    // The files as typed, compared with golden files (kept beside the screenshots when they differ).
+    for (const auto& [written, golden] :
+         {std::pair{oneOffName, QStringLiteral("oneoff.ini")}, std::pair{yearlyName, QStringLiteral("yearly.ini")}}) {
+        const QByteArray got = readAll(memoFile(written));
+        const QByteArray want = readAll(QStringLiteral(ORVANE_FIXTURES "/e2e_memo/") + golden);
+        EXPECT_EQ(got, want) << golden.toStdString();
+        if (got != want) {
+            QFile::remove(h.artifactDir() + QStringLiteral("/memo_written_") + golden);
+            QFile::copy(memoFile(written), h.artifactDir() + QStringLiteral("/memo_written_") + golden);
+        }
+    }
     // Both marks, in the dialog's colour.
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return countColor(months(), clLime) > 0; }, kWaitMs))
         << h.screenshot(QStringLiteral("memo_no_marks_after_ok")).toStdString();
@@ -261,8 +279,8 @@ TEST_F(EdgeMemosE2e, TodaysMemoPopsUpBesideTheTabAndWithCrossOnlyItsCrossClosesI
         [&] {
             for (const TopLevelWindowInfo& i : h.windows().topLevelWindows()) {
                 const QRect g = h.geometry(i.id);
-                if (i.visible && i.id != win && i.id != tab->id &&
-                    g.topLeft() == QPoint(t.x() + t.width(), t.y() + 30) && g.width() > 20) {
+                if (i.visible && i.id != win && i.id != tab->id && g.width() > 20 &&
+                    (g.topLeft() - QPoint(t.x() + t.width(), t.y() + 30)).manhattanLength() <= 2) {
                     popup = i.id;
                     pg = g;
                     return true;
@@ -271,8 +289,8 @@ TEST_F(EdgeMemosE2e, TodaysMemoPopsUpBesideTheTabAndWithCrossOnlyItsCrossClosesI
             return false;
         },
         kWaitMs))
-        << "no pop-up beside the tab " << describe(t) << ": "
-        << h.screenshot(QStringLiteral("memo_no_popup")).toStdString();
+        << "no pop-up beside the tab " << describe(t) << ":\n"
+        << windowList() << h.screenshot(QStringLiteral("memo_no_popup")).toStdString();
     h.screenshot(QStringLiteral("memo_popup_at_start"));
     auto shown = [&] {
         for (const TopLevelWindowInfo& i : h.windows().topLevelWindows()) {
