@@ -377,23 +377,27 @@ void EdgeMemos::WatchMemoFolder() {
             }
         });
     }
-    const QString folder = QDir::cleanPath(FHost.store->MemoFolder());
-    // The folder may appear only later (the first memo makes it): its parent is watched too.
-    const QString parent = QFileInfo(folder).absolutePath();
-    QStringList paths;
-    if (QFileInfo(parent).isDir()) {
-        paths << parent;
-    }
-    if (QFileInfo(folder).isDir()) {
-        paths << folder;
-    }
-    const QStringList watched = FWatcher->directories();
-    for (const QString& p : std::as_const(paths)) {
-        if (!watched.contains(p)) {
-            FWatcher->addPath(p);
-        }
-    }
+    watchFolderOrParent();
     FListing = listMemoFolder();
+}
+
+void EdgeMemos::watchFolderOrParent() {
+    if (!FWatcher) {
+        return;
+    }
+    const QString folder = QDir::cleanPath(FHost.store->MemoFolder());
+    // Until the first memo makes the folder, its parent is watched for it to appear.
+    const QString parent = QFileInfo(folder).absolutePath();
+    const bool exists = QFileInfo(folder).isDir();
+    const QStringList watched = FWatcher->directories();
+    if (exists && !watched.contains(folder)) {
+        FWatcher->addPath(folder);
+    }
+    if (exists && watched.contains(parent)) {
+        FWatcher->removePath(parent);
+    } else if (!exists && !watched.contains(parent) && QFileInfo(parent).isDir()) {
+        FWatcher->addPath(parent);
+    }
 }
 
 QHash<QString, QString> EdgeMemos::listMemoFolder() const {
@@ -413,10 +417,7 @@ void EdgeMemos::RereadChangedDays() {
         return;
     }
     // A memo folder made since the last look is watched from now on.
-    const QString folder = QDir::cleanPath(FHost.store->MemoFolder());
-    if (FWatcher && QFileInfo(folder).isDir() && !FWatcher->directories().contains(folder)) {
-        FWatcher->addPath(folder);
-    }
+    watchFolderOrParent();
     const QHash<QString, QString> now = listMemoFolder();
     const QStringList changed = ChangedMemoFiles(FListing, now);
     FListing = now;

@@ -142,6 +142,7 @@ public:
     void RereadChangedDays();
 
 private:
+    void watchFolderOrParent();
     QHash<QString, QString> listMemoFolder() const;
     void rereadDay(TDateTime date);
     int monitorRight() const;

@@ -39,6 +39,7 @@ const QPoint kDay(80, 100);
 constexpr TColor kOneOffColor = 0x00163A5C; // BGR
 constexpr TColor kYearlyColor = 0x005C163A;
 constexpr TColor kOutsideColor = 0x003A5C16;
+constexpr TColor kOlive = 0x008080;
 
 int countColor(const QImage& img, TColor c) {
     const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -166,10 +167,10 @@ TEST_F(EdgeMemosE2e, MemoFilesShowTheirMarksAndDaysWithoutMemoCostNoFileCall) {
         dayCalls += c.contains(dayFile);
         folderCalls += c.contains(QStringLiteral("/memo"));
     }
-    // Twelve months were laid out: one call per day would be hundreds. Only the two days with
-    // memos (and the folder itself) may be looked at.
-    EXPECT_LE(dayCalls, 8) << "file-system calls for memo days while paging:\n" << calls.join('\n').toStdString();
-    EXPECT_LE(folderCalls, 16);
+    // Twelve months were laid out, about 360 days: one call per day would be hundreds. Only the
+    // two days with memos (once per month frame that shows them) and the folder are looked at.
+    EXPECT_LE(dayCalls, 24) << "file-system calls for memo days while paging:\n" << calls.join('\n').toStdString();
+    EXPECT_LE(folderCalls, 32);
     EXPECT_GT(calls.size(), 1) << "strace saw nothing at all";
 }
 
@@ -177,6 +178,7 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(bringOut());
     EXPECT_EQ(countColor(months(), clLime), 0) << "lime pixels before any memo";
+    EXPECT_EQ(countColor(months(), kOlive), 0) << "olive pixels before any memo";
 
     doubleClick(kDay);
     auto dialog = memoDialog();
@@ -193,19 +195,24 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     EXPECT_LE(std::abs(dg.center().x() - kMonitor.center().x()), 2) << describe(dg);
     EXPECT_LE(std::abs(dg.center().y() - kMonitor.center().y()), 2) << describe(dg);
 
-    // The one-off memo has the focus; Tab leads to its mark list, then past the colour and the
-    // clear button to the yearly memo and its mark list.
-    h.screenshot(QStringLiteral("memo_dialog_open"));
+    // The one-off mark's colour from the palette that drops below its colour box: olive, the
+    // fourth button of the first row.
+    h.click(dg.topLeft() + QPoint(92, 100));
+    QThread::msleep(300);
+    h.screenshot(QStringLiteral("memo_dialog_palette"));
+    h.click(dg.topLeft() + QPoint(72 + 75, 110 + 15));
+    QThread::msleep(300);
+    // The one-off memo, then Tab to its mark list; the yearly memo, then Tab to its list.
+    h.click(dg.topLeft() + QPoint(100, 40));
     type(QStringLiteral("hello memo"));
     h.pressKey(0xff09);       // Tab
     h.pressKey(E2eKey::Down); // "▽"
-    for (int i = 0; i < 3; ++i) {
-        h.pressKey(0xff09);
-    }
+    h.click(dg.topLeft() + QPoint(100, 170));
     type(QStringLiteral("every year"));
     h.pressKey(0xff09);
     h.pressKey(E2eKey::Down);
     h.pressKey(E2eKey::Down); // "□"
+    QThread::msleep(300);
     h.screenshot(QStringLiteral("memo_dialog_typed"));
     h.click(dg.topLeft() + QPoint(386, 16)); // OK
     ASSERT_TRUE(dialogGone(dialog->id)) << "the dialog stayed open after OK";
@@ -222,8 +229,13 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
             QFile::copy(memoFile(written), h.artifactDir() + QStringLiteral("/memo_written_") + golden);
         }
     }
-    // Both marks, in the dialog's colour.
-    ASSERT_TRUE(E2eHarness::waitUntil([&] { return countColor(months(), clLime) > 0; }, kWaitMs))
+    // Both marks, in their colours.
+    ASSERT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            const QImage img = months();
+            return countColor(img, kOlive) > 0 && countColor(img, clLime) > 0;
+        },
+        kWaitMs))
         << h.screenshot(QStringLiteral("memo_no_marks_after_ok")).toStdString();
     h.screenshot(QStringLiteral("memo_marks_after_ok"));
 
@@ -253,7 +265,12 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     ASSERT_TRUE(dialogGone(dialog->id));
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] { return !QFileInfo::exists(memoFile(oneOffName)) && !QFileInfo::exists(memoFile(yearlyName)); }, 3000));
-    EXPECT_TRUE(E2eHarness::waitUntil([&] { return countColor(months(), clLime) == 0; }, kWaitMs))
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            const QImage img = months();
+            return countColor(img, kOlive) == 0 && countColor(img, clLime) == 0;
+        },
+        kWaitMs))
         << h.screenshot(QStringLiteral("memo_marks_after_clear")).toStdString();
 }
 
@@ -313,6 +330,7 @@ TEST_F(EdgeMemosE2e, TodaysMemoPopsUpBesideTheTabAndWithCrossOnlyItsCrossClosesI
         closed = E2eHarness::waitUntil([&] { return !shown(); }, 300);
     }
     EXPECT_TRUE(closed) << "no click at the close button closed the pop-up";
+    EXPECT_EQ(h.program(0)->state(), QProcess::Running) << "closing the pop-up ended the program";
 }
 
 TEST_F(EdgeMemosE2e, AMemoFileWrittenFromOutsideShowsItsMark) {

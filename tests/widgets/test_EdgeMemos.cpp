@@ -468,4 +468,19 @@ TEST_F(EdgeMemosTest, FilesWrittenFromOutsideReachTheirDaysOnceWithinASecond) {
     EXPECT_EQ(march2026()->MemoCalls.last().Memo, "a,b");
 }
 
+TEST_F(EdgeMemosTest, AMemoFolderMadeAfterStartIsWatchedToo) {
+    ASSERT_TRUE(QDir(memoFolder).removeRecursively());
+    memos->WatchMemoFolder();
+    // A sync tool makes the folder and puts a memo into it.
+    ASSERT_TRUE(QDir().mkpath(memoFolder));
+    copyFixture(ORVANE_FIXTURES "/memo/20260315.ini", "20260315.ini");
+    ASSERT_TRUE(pumpUntil([&] { return !march2026()->MemoCalls.isEmpty(); }, 1000));
+    EXPECT_EQ(march2026()->MemoCalls.last().Memo, "x");
+    // Later files in the new folder are seen as well.
+    march2026()->MemoCalls.clear();
+    copyFixture(ORVANE_FIXTURES "/memo/00315.ini", "00315.ini");
+    ASSERT_TRUE(pumpUntil([&] { return !march2026()->MemoCalls.isEmpty(); }, 1000));
+    EXPECT_EQ(march2026()->MemoCalls.last().Memo, "x,a,b");
+}
+
 } // namespace
