@@ -39,7 +39,8 @@ const QPoint kDay(80, 100);
 constexpr TColor kOneOffColor = 0x00163A5C; // BGR
 constexpr TColor kYearlyColor = 0x005C163A;
 constexpr TColor kOutsideColor = 0x003A5C16;
-constexpr TColor kOlive = 0x008080;
+// The palette's "MoneyGreen": no blend of the calendar's text colours with its black background.
+constexpr TColor kMoneyGreen = 0xC0DCC0;
 
 int countColor(const QImage& img, TColor c) {
     const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -178,7 +179,7 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(bringOut());
     EXPECT_EQ(countColor(months(), clLime), 0) << "lime pixels before any memo";
-    EXPECT_EQ(countColor(months(), kOlive), 0) << "olive pixels before any memo";
+    EXPECT_EQ(countColor(months(), kMoneyGreen), 0) << "money green pixels before any memo";
 
     doubleClick(kDay);
     auto dialog = memoDialog();
@@ -195,12 +196,12 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     EXPECT_LE(std::abs(dg.center().x() - kMonitor.center().x()), 2) << describe(dg);
     EXPECT_LE(std::abs(dg.center().y() - kMonitor.center().y()), 2) << describe(dg);
 
-    // The one-off mark's colour from the palette that drops below its colour box: olive, the
-    // fourth button of the first row.
+    // The one-off mark's colour from the palette that drops below its colour box: money green,
+    // the seventh button of the second row.
     h.click(dg.topLeft() + QPoint(92, 100));
     QThread::msleep(300);
     h.screenshot(QStringLiteral("memo_dialog_palette"));
-    h.click(dg.topLeft() + QPoint(72 + 75, 110 + 15));
+    h.click(dg.topLeft() + QPoint(72 + 135, 110 + 35));
     QThread::msleep(300);
     // The one-off memo, then Tab to its mark list; the yearly memo, then Tab to its list.
     h.click(dg.topLeft() + QPoint(100, 40));
@@ -233,7 +234,7 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     ASSERT_TRUE(E2eHarness::waitUntil(
         [&] {
             const QImage img = months();
-            return countColor(img, kOlive) > 0 && countColor(img, clLime) > 0;
+            return countColor(img, kMoneyGreen) > 0 && countColor(img, clLime) > 0;
         },
         kWaitMs))
         << h.screenshot(QStringLiteral("memo_no_marks_after_ok")).toStdString();
@@ -268,7 +269,7 @@ TEST_F(EdgeMemosE2e, DoubleClickTypeMarkOkWritesBothFilesAndClearingRemovesThem)
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] {
             const QImage img = months();
-            return countColor(img, kOlive) == 0 && countColor(img, clLime) == 0;
+            return countColor(img, kMoneyGreen) == 0 && countColor(img, clLime) == 0;
         },
         kWaitMs))
         << h.screenshot(QStringLiteral("memo_marks_after_clear")).toStdString();
