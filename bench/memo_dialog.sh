@@ -65,7 +65,7 @@ sleep 0.5
 xdotool click --repeat 2 --delay 30 1
 TITLE=""
 for _ in $(seq 1 500); do
-  TITLE=$(xdotool search --onlyvisible --name ' のメモ - Orvane$' getwindowname 2>/dev/null | head -1) && [ -n "$TITLE" ] && break
+  TITLE=$(xdotool search --onlyvisible --name '^[0-9]+/[0-9]+/[0-9]+ ' getwindowname 2>/dev/null | head -1) && [ -n "$TITLE" ] && break
   sleep 0.01
 done
 [ -n "$TITLE" ] || { echo "the memo dialog did not open" >&2; exit 1; }
