@@ -13,6 +13,7 @@
 #include "platform/FormatDateTime.h"
 #include "platform/ShortCut.h"
 #include "storage/IniVx.h"
+#include "storage/MemoStore.h"
 #include "widgets/FindControl.h"
 #include "widgets/Hkhotkey.h"
 #include "widgets/PbHntCtl.h"

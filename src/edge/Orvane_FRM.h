@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScreen;
+class EdgeMemos;
 class EdgeSlider;
 class IdleScheduler;
 class TCALSetting;
@@ -32,6 +33,7 @@ class TFindControl;
 class TFRM_TAB;
 class THookHotKey;
 class TIniVx;
+class TMemoStore;
 class TQenButton;
 class TQenHighDPI;
 class TQenLabel;
@@ -102,6 +104,9 @@ public:
 
     std::unique_ptr<TCALSetting> CALSetting;
     std::unique_ptr<TFRM_TAB> FRM_TAB;
+    // The memo files, and what the window does with them (status and hints, pop-ups, dialog).
+    TMemoStore* MemoStore() const { return FMemoStore.get(); }
+    EdgeMemos* Memos = nullptr;
     // 0 for the first running instance, 1..26 for "A".."Z", 27 when every letter is taken.
     int Tag = 0;
 
@@ -166,6 +171,9 @@ public:
     // Placement of every hint of the application: pos (20 px below the pointer) moves 10 px to
     // the left; an empty hint is not shown (false). The balloon re-reads its text every 100 ms.
     static bool ApplicationEventsShowHint(const QString& HintStr, QPoint& pos);
+
+    // OnDayDblClick of the months: the memo dialog of that day.
+    void EditDayMemo(TDateTime AtDate);
 
     // The application's activation handlers (run by Qt's application state, and by the hot key).
     void ApplicationEventsActivate();
@@ -237,7 +245,10 @@ private:
     QWidget* gripOf(QObject* o) const;
     TDateTime today() const;
 
+    void createMemos();
+
     std::unique_ptr<LayeredSettings> FSettings;
+    std::unique_ptr<TMemoStore> FMemoStore;
     QString FDataFolder;
     QString FMemoFolder;
     bool FSCActive = false;

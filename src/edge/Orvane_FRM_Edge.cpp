@@ -5,6 +5,7 @@
 #include "calendar/CALSetting.h"
 #include "calendar/Frame_CAL.h"
 #include "edge/EdgeEvents.h"
+#include "edge/EdgeMemos.h"
 #include "edge/EdgeMenu.h"
 #include "edge/EdgeSlider.h"
 #include "edge/Guarded.h"
@@ -259,8 +260,10 @@ void TFRM_ORVANE::leaveEvent(QEvent* e) {
 bool TFRM_ORVANE::event(QEvent* e) {
     const QEvent::Type t = e->type();
     if (t == CM_MOUSEENTER) {
-        // The memo and settings dialogs would block arming here; neither exists yet.
-        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        // An open memo dialog keeps the calendar as it is.
+        if (!(Memos && Memos->DialogOpen())) {
+            QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        }
         return true;
     }
     if (t == CM_MOUSELEAVE) {
@@ -333,7 +336,7 @@ void TFRM_ORVANE::ApplicationEventsActivate() {
 }
 
 void TFRM_ORVANE::ApplicationEventsDeactivate() {
-    if (AutoHideAvailable()) {
+    if (AutoHideAvailable() && !(Memos && Memos->DialogOpen())) {
         FSCActive = false;
         QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
     }
@@ -343,6 +346,8 @@ bool TFRM_ORVANE::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseMove:
         V_BLANKSTATUS.clear();
+        if (Memos)
+            Memos->PointerMoved(QGuiApplication::applicationState() == Qt::ApplicationActive);
         if (CALSetting && !Dragging() && !Sizing()) {
             // The pointer over a grip, the bare form or the bare calendar panel shows no day.
             // Moves over a day reach the form too (passed on by the month frames), hence the
@@ -452,6 +457,7 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         displayRelayout();
         return;
     }
+    Memos->HintStep(CALSetting->Status());
     updateStatusLine();
     if (MNU_TAG_DATETIME->isChecked()) {
         FRM_TAB->RefreshClock();
@@ -464,6 +470,7 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         CALSetting->SetStartMonth(sm);
         CALSetting->Changed();
         PNL_CAL->update();
+        Memos->ShowStartupPopup(t);
         if (tabShown()) {
             FRM_TAB->raise();
         }
@@ -474,6 +481,7 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         ApplicationEventsActivate();
     }
     if (!FSCActive && FMouseIn) {
+        Memos->HoverStep(QCursor::pos());
         if (!PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }

@@ -166,6 +166,7 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     setDateSeparator(QLatin1Char('/'));
     FSettings = std::make_unique<LayeredSettings>(*IniVx, *this);
     CreateTabAndCalendar();
+    createMemos();
     ReadEdge();
     ConvertLegacyPlacement();
     ScaleForMonitor();

@@ -5,9 +5,19 @@
 
 #include <QStringList>
 
+QString UnquoteForDisplay(const QString& commaText) {
+    static const QString placeholder = QStringLiteral("$;&");
+    QString s = commaText;
+    s.replace(QStringLiteral("\"\""), placeholder);
+    s.remove(QLatin1Char('"'));
+    s.replace(placeholder, QStringLiteral("\""));
+    return s;
+}
+
 QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDateTime now, bool runsAsAdmin) {
-    if (!dayStatus.isEmpty()) {
-        return CommaTextDecode(dayStatus).join(QLatin1Char(' '));
+    const QString shown = UnquoteForDisplay(dayStatus);
+    if (!shown.isEmpty()) {
+        return shown;
     }
     if (!blankStatus.isEmpty()) {
         return blankStatus;

@@ -6,7 +6,11 @@
 
 inline constexpr char16_t kAdminMark[] = u" *管理者として実行中";
 
-// The day under the pointer (its comma text, one item after another separated by spaces); else
+// A comma text as people read it: each pair of double quotes becomes one double quote and every
+// other double quote goes (the separating commas stay).
+QString UnquoteForDisplay(const QString& commaText);
+
+// The day under the pointer (its comma text, un-quoted for display); else
 // the blank status (the program's name and version until the pointer first moves over the
 // window); else the clock, "yyyy/mm/dd hh:nn:ss", marked when the program runs as administrator.
 QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDateTime now, bool runsAsAdmin);

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QWindow>
 
 namespace {
 
@@ -253,6 +254,12 @@ void TColorPickerForm::DropDown(TColorPickCombo* combo) {
     pal.setColor(QPalette::Window, toQColor(combo->DropDnColor()));
     setPalette(pal);
     move(pt);
+    // The palette belongs to the combo's window while it is open: under a modal dialog (the memo
+    // dialog's colour boxes) a window of no one's would be blocked and take no click.
+    if (QWidget* owner = combo->window(); owner && owner->windowHandle()) {
+        create();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
     AssignedColorPickCombo = combo;
     SetPickColor(combo->ActiveColor());
     OtherBtn->setText(combo->OtherBtnCaption());

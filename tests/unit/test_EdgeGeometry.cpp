@@ -531,7 +531,7 @@ TEST(StatusLine, DayUnderThePointerThenTheBlankStatusThenTheClock) {
     };
     const Case cases[] = {
         {QStringLiteral("\"会議 10時\",春分の日"), QStringLiteral("Orvane Ver"), true,
-         QStringLiteral("会議 10時 春分の日")},
+         QStringLiteral("会議 10時,春分の日")},
         {QString(), QStringLiteral("Orvane Ver 2.30.46"), true, QStringLiteral("Orvane Ver 2.30.46")},
         {QString(), QString(), false, QStringLiteral("2026/03/04 05:06:07")},
         {QString(), QString(), true, QStringLiteral("2026/03/04 05:06:07 *管理者として実行中")},
