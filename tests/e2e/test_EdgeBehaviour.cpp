@@ -41,10 +41,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
-        const auto w = h.waitForMainWindow();
-        ASSERT_TRUE(w) << "no visible main window titled Orvane";
-        win = w->id;
+        win = startMainWindow();
+        ASSERT_NE(win, 0u);
         const QRect g = waitHidden();
         ASSERT_TRUE(hidden(g)) << "not hidden after start: " << describe(g);
     }

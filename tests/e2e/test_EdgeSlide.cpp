@@ -86,11 +86,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
-        const auto w = h.waitForWindow(
-            [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, 20000);
-        ASSERT_TRUE(w);
-        win = w->id;
+        win = startMainWindow();
+        ASSERT_NE(win, 0u);
     }
     QRect waitHidden() {
         return h.waitForGeometry(

@@ -17,4 +17,18 @@ protected:
         const QSize screen = E2eHarness::DisplayOptions{}.screen;
         h.movePointer({screen.width() / 2, screen.height() / 2});
     }
+
+    // Starts the program and waits for its visible main window: its id, or 0 after a failure.
+    WindowId startMainWindow() {
+        if (h.startProgram() < 0) {
+            ADD_FAILURE() << h.lastError().toStdString();
+            return 0;
+        }
+        const auto w = h.waitForMainWindow();
+        if (!w) {
+            ADD_FAILURE() << "no visible main window titled Orvane";
+            return 0;
+        }
+        return w->id;
+    }
 };
