@@ -212,6 +212,12 @@ void TFRM_ORVANE::createMenu() {
     };
     MNU_SLIDE = item(TBXPopupMenu, "MNU_SLIDE", QStringLiteral("自動的に隠す"), true, true);
     TBXPopupMenu->addSeparator();
+    // Settings dialog.
+    MNU_SETTING = item(TBXPopupMenu, "MNU_SETTING", QStringLiteral("カレンダー設定"), false, false);
+    MNU_SETTING->setEnabled(true);
+    // Queued: the dialog's modal loop must not run inside the menu's own.
+    connect(MNU_SETTING, &QAction::triggered, this, &TFRM_ORVANE::MNU_SETTINGClick, Qt::QueuedConnection);
+    TBXPopupMenu->addSeparator();
     MNU_MONITOR = TBXPopupMenu->addMenu(QStringLiteral("モニター番号"));
     MNU_MONITOR->setObjectName(QStringLiteral("MNU_MONITOR"));
     MNU_POSCHANGE = TBXPopupMenu->addMenu(QStringLiteral("表示位置"));
@@ -1247,8 +1253,10 @@ void TFRM_ORVANE::leaveEvent(QEvent* e) {
 bool TFRM_ORVANE::event(QEvent* e) {
     const QEvent::Type t = e->type();
     if (t == CM_MOUSEENTER) {
-        // The memo and settings dialogs would block arming here; neither exists yet.
-        QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        // An open settings dialog blocks arming (the memo dialog will too).
+        if (!FRM_SETTING) {
+            QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
+        }
         return true;
     }
     if (t == CM_MOUSELEAVE) {
@@ -1309,7 +1317,8 @@ void TFRM_ORVANE::pollPointer() {
 }
 
 void TFRM_ORVANE::ApplicationEventsActivate() {
-    if (FMouseDown) {
+    // With the settings dialog open the calendar is not held.
+    if (FMouseDown && !FRM_SETTING) {
         FSCActive = true;
         TimerTimer();
     } else if (FRM_TAB->MoveOK && !FSCActive) {

@@ -26,6 +26,7 @@ class QScreen;
 class IdleScheduler;
 class TCALSetting;
 class TFindControl;
+class TFRM_SETTING;
 class TFRM_TAB;
 class THookHotKey;
 class TIniVx;
@@ -77,6 +78,7 @@ public:
 
     QMenu* TBXPopupMenu = nullptr;
     QAction* MNU_SLIDE = nullptr;
+    QAction* MNU_SETTING = nullptr;
     QAction* MNU_FIXSIZE = nullptr;
     QAction* MNU_STARTPOS = nullptr;
     QAction* MNU_TAG = nullptr;
@@ -142,6 +144,10 @@ public:
     void MNU_CLOSEClick();
     void MNU_EXITClick();
     void MNU_TAG_DATETIMEClick();
+    // Settings dialog (Orvane_FRM_Settings.cpp): opens it modally with its preview; OK applies.
+    void MNU_SETTINGClick();
+    // The settings dialog while it is open (the edge then neither arms nor holds), else null.
+    TFRM_SETTING* SettingDialog() const { return FRM_SETTING; }
     void HookHotKeyHotKey(int Index);
     // A monitor item of MNU_MONITOR: moves the window to that monitor (the item's data is its
     // 1-based number).
@@ -220,6 +226,9 @@ private:
     void endPointerLoop();
     QWidget* gripOf(QObject* o) const;
     TDateTime today() const;
+    // Settings dialog (Orvane_FRM_Settings.cpp).
+    void centreOnSelectedMonitor(QWidget* dialog) const;
+    void ApplySettingsDialog(const TFRM_SETTING& dialog);
 
     std::unique_ptr<LayeredSettings> FSettings;
     QString FDataFolder;
@@ -254,4 +263,6 @@ private:
     QPoint FGripWindowAtPress;
     EdgeRect FGripStart;
     bool FPointerGrabbed = false;
+    // Settings dialog: set while it is open.
+    TFRM_SETTING* FRM_SETTING = nullptr;
 };
