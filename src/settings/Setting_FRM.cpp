@@ -560,8 +560,8 @@ void TFRM_SETTING::ApplicationEventsIdle() {
 // The preview tab
 
 QString TFRM_SETTING::applicationTitle() const {
-    const QString name = QGuiApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("Orvane") : name;
+    // The calendar's title; the program's name when the dialog stands alone.
+    return FMainWindow ? FMainWindow->windowTitle() : QStringLiteral("Orvane");
 }
 
 void TFRM_SETTING::RefreshPreviewTab() {
