@@ -28,6 +28,7 @@ TFRM_SETTINGCAL::TFRM_SETTINGCAL(QWidget* AOwner)
     setObjectName(QStringLiteral("FRM_SETTINGCAL"));
     setWindowTitle(QStringLiteral("画面イメージ - Orvane"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     setFont(formFont().toQFont());
     resize(314, 237);

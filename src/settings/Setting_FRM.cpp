@@ -138,6 +138,9 @@ TFRM_SETTING::TFRM_SETTING(TFRM_SETTINGCAL* preview, QWidget* mainWindow)
     setObjectName(QStringLiteral("FRM_SETTING"));
     setWindowTitle(QStringLiteral("カレンダー設定 - Orvane"));
     setWindowModality(Qt::ApplicationModal);
+    // The calendar and its tab are tool windows, which do not keep the program running: closing
+    // the dialog must not count as closing the program's last window.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(465, 179);
     setFont(formFont().toQFont());
     setAutoFillBackground(true);
@@ -706,6 +709,13 @@ void TFRM_SETTING::BTN_BACKGROUNDCOLORClick(QObject* Sender) {
     CBO_COLOR->setVisible(true);
     CBO_COLOR->setFocus();
     CBO_COLOR->showPopup();
+    // The palette is shared by the whole program; while it drops down from this modal dialog it
+    // counts as the dialog's own, or the dialog would block the clicks on it.
+    if (QWindow* own = windowHandle()) {
+        if (QWindow* palette = TColorPickerForm::instance()->windowHandle()) {
+            palette->setTransientParent(own);
+        }
+    }
     button->setFocus();
     CBO_COLOR->setVisible(false);
 }

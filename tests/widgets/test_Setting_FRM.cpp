@@ -87,6 +87,9 @@ TEST_F(SettingDialogTest, ControlsStandInKeyboardOrderWithTheirLimits) {
     // A window of its own, not a tool window: it has a taskbar entry.
     EXPECT_EQ(dlg->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     EXPECT_EQ(dlg->windowModality(), Qt::ApplicationModal);
+    // Closing it must not end the program, whose other windows are all tool windows.
+    EXPECT_FALSE(dlg->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_FALSE(preview->testAttribute(Qt::WA_QuitOnClose));
 
     EXPECT_EQ(dlg->UD_Months->Min(), 1);
     EXPECT_EQ(dlg->UD_Months->Max(), 24);
