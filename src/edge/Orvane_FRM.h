@@ -148,6 +148,9 @@ public:
     void MNU_SETTINGClick();
     // The settings dialog while it is open (the edge then neither arms nor holds), else null.
     TFRM_SETTING* SettingDialog() const { return FRM_SETTING; }
+    // Takes over what a confirmed dialog edited, lays the window out, saves the looks and
+    // registers the hot key again.
+    void ApplySettingsDialog(const TFRM_SETTING& dialog);
     void HookHotKeyHotKey(int Index);
     // A monitor item of MNU_MONITOR: moves the window to that monitor (the item's data is its
     // 1-based number).
@@ -228,7 +231,6 @@ private:
     TDateTime today() const;
     // Settings dialog (Orvane_FRM_Settings.cpp).
     void centreOnSelectedMonitor(QWidget* dialog) const;
-    void ApplySettingsDialog(const TFRM_SETTING& dialog);
 
     std::unique_ptr<LayeredSettings> FSettings;
     QString FDataFolder;

@@ -26,12 +26,12 @@ void TFRM_ORVANE::MNU_SETTINGClick() {
         return; // modal: one at a time
     }
     // The calendar goes back behind its edge while the dialog is open, even when auto-hide is
-    // off; the item is put back afterwards.
+    // off; the item is put back afterwards. The slide starts once the dialog is on the screen:
+    // its frames would otherwise hold up the dialog's first paint.
     const bool checkedForDialog = !MNU_SLIDE->isChecked();
     if (checkedForDialog) {
         MNU_SLIDE->setChecked(true);
     }
-    ApplicationEventsDeactivate();
 
     std::unique_ptr<TFRM_SETTINGCAL> preview;
     std::unique_ptr<TFRM_SETTING> dialog;
@@ -40,6 +40,7 @@ void TFRM_ORVANE::MNU_SETTINGClick() {
         preview = std::make_unique<TFRM_SETTINGCAL>();
         dialog = std::make_unique<TFRM_SETTING>(preview.get(), this);
         FRM_SETTING = dialog.get();
+        dialog->OnShown = [this] { ApplicationEventsDeactivate(); };
         centreOnSelectedMonitor(dialog.get());
         dialog->LoadFrom(CurrentLook());
         if (dialog->exec() == QDialog::Accepted) {

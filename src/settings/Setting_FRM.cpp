@@ -546,6 +546,12 @@ void TFRM_SETTING::ApplicationEventsIdle() {
         return;
     }
     FormResize();
+    auto onScreen = [](QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); };
+    if (OnShown && onScreen(this) && onScreen(FRM_SETTINGCAL) && onScreen(FRM_TAB)) {
+        const std::function<void()> shown = std::move(OnShown);
+        OnShown = nullptr;
+        shown();
+    }
     const QString status = CALSetting->Status();
     TQenLabel* line = FRM_SETTINGCAL->LBL_STATUS;
     const QString caption = status.isEmpty() ? QStringLiteral("メッセージ...") : status;

@@ -89,6 +89,9 @@ public:
     // Runs the font dialog on font; limitSize > 0 fixes the size in points (the dialog offers
     // no other). Returns false when cancelled. Replaceable, so that tests need no modal dialog.
     std::function<bool(TFont& font, int limitSize)> FontDialogExecute;
+    // Called once, at the first idle pass after the dialog, the preview and the preview tab were
+    // shown (they are on the screen then).
+    std::function<void()> OnShown;
 
     // Fills the controls, the preview and the preview tab from the calendar's current looks.
     void LoadFrom(const CalendarLook& look);
