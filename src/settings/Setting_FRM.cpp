@@ -368,26 +368,31 @@ void TFRM_SETTING::LoadFrom(const CalendarLook& look) {
     CB_Shadow->setChecked(look.Shadow);
     CBO_StartDay->setCurrentIndex(std::clamp(look.StartDay, 0, 6));
 
-    CALSetting->SetColorSun(look.ColorSun);
-    CALSetting->SetColorMon(look.ColorMon);
-    CALSetting->SetColorTue(look.ColorTue);
-    CALSetting->SetColorWed(look.ColorWed);
-    CALSetting->SetColorThu(look.ColorThu);
-    CALSetting->SetColorFri(look.ColorFri);
-    CALSetting->SetColorSat(look.ColorSat);
-    CALSetting->SetColorHoliday(look.ColorHoliday);
-    CALSetting->SetColorShadow(look.ColorShadow);
-    CALSetting->FontYM() = look.FontYM;
-    CALSetting->FontWEEK() = look.FontWEEK;
-    CALSetting->FontDAY() = look.FontDAY;
-    CALSetting->FontTODAY() = look.FontTODAY;
-    CALSetting->FontHoliday() = look.FontHoliday;
-    CALSetting->SetFormatYM(look.FormatYM);
-    CALSetting->SetStartDay(look.StartDay);
-    CALSetting->SetShadow(look.Shadow);
-    // The preview keeps showing January whatever the start month: its settings object has no
-    // month count, so the start month re-lays nothing.
-    CALSetting->SetStartMonth(look.StartMonth);
+    // Many values at once: the preview frame leaves the list meanwhile, so that it is laid out
+    // once at the end instead of after every value.
+    {
+        const QuietPreview quiet(*this);
+        CALSetting->SetColorSun(look.ColorSun);
+        CALSetting->SetColorMon(look.ColorMon);
+        CALSetting->SetColorTue(look.ColorTue);
+        CALSetting->SetColorWed(look.ColorWed);
+        CALSetting->SetColorThu(look.ColorThu);
+        CALSetting->SetColorFri(look.ColorFri);
+        CALSetting->SetColorSat(look.ColorSat);
+        CALSetting->SetColorHoliday(look.ColorHoliday);
+        CALSetting->SetColorShadow(look.ColorShadow);
+        CALSetting->FontYM() = look.FontYM;
+        CALSetting->FontWEEK() = look.FontWEEK;
+        CALSetting->FontDAY() = look.FontDAY;
+        CALSetting->FontTODAY() = look.FontTODAY;
+        CALSetting->FontHoliday() = look.FontHoliday;
+        CALSetting->SetFormatYM(look.FormatYM);
+        CALSetting->SetShadow(look.Shadow);
+        // The preview keeps showing January whatever the start month: its settings object has no
+        // month count, so the start month re-lays nothing.
+        CALSetting->SetStartMonth(look.StartMonth);
+    }
+    CALSetting->SetStartDay(look.StartDay); // rebuilds the preview's grid when it changes
     FRM_SETTINGCAL->SetColor(look.Color);
 
     HotKey->SetHotKey(TextToShortCut(look.HotKey));
@@ -426,6 +431,14 @@ CalendarLook TFRM_SETTING::EditedLook() const {
     return l;
 }
 
+TFRM_SETTING::QuietPreview::QuietPreview(TFRM_SETTING& d) : dialog(d) {
+    dialog.CALSetting->Frame_CAL().removeAll(dialog.FRM_SETTINGCAL->Frame_CAL);
+}
+
+TFRM_SETTING::QuietPreview::~QuietPreview() {
+    dialog.CALSetting->Frame_CAL().append(dialog.FRM_SETTINGCAL->Frame_CAL);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Showing, following, DPI
 
@@ -460,8 +473,11 @@ void TFRM_SETTING::FormShow() {
     QenHighDPI->SetFontSettingsSize(FRM_TAB);
     QenHighDPI->DPIChangeScale = false;
     V_FontTAG.Height = static_cast<int>(V_FontTAG.Height * dpix);
-    CALSetting->SetCellWidth(static_cast<int>(CALSetting->CellWidth() * dpix));
-    CALSetting->SetCellHeight(static_cast<int>(CALSetting->CellHeight() * dpix));
+    {
+        const QuietPreview quiet(*this);
+        CALSetting->SetCellWidth(static_cast<int>(CALSetting->CellWidth() * dpix));
+        CALSetting->SetCellHeight(static_cast<int>(CALSetting->CellHeight() * dpix));
+    }
     CALSetting->Changed();
     FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
     FRM_SETTINGCAL->update();

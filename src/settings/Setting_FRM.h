@@ -126,6 +126,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // While it lives, the preview's frame is out of CALSetting's list (changes of the settings
+    // do not lay it out); put back, it is laid out once by the caller's Changed.
+    struct QuietPreview {
+        explicit QuietPreview(TFRM_SETTING& d);
+        ~QuietPreview();
+        TFRM_SETTING& dialog;
+    };
     void createUpperPanel();
     void createFontRow();
     void createColorRow();
