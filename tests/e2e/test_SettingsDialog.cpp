@@ -169,6 +169,15 @@ TEST_F(SettingsDialogE2e, OkAppliesMonthsWeekStartColourAndTabFormatAndTheyOutli
     EXPECT_TRUE(previewTab) << "no preview tab at the preview's right, 5 px below its top";
     h.screenshot(QStringLiteral("settings_dialog_open"));
 
+    // The preview takes the pointer while the dialog is modal: a double click on a day moves
+    // the preview's "today" there.
+    const QImage previewBefore = h.grab(p);
+    const QPoint day = p.topLeft() + QPoint(29 * 3 + 14, p.height() - 30);
+    h.click(day);
+    h.click(day);
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.grab(p) != previewBefore; }, 5000))
+        << "double click on a preview day changed nothing";
+
     // Months 3.
     clickIn(dlg->id, kMonthsEdit);
     h.pressKey(kEnd);
