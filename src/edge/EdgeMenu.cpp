@@ -25,6 +25,10 @@ void Create(TFRM_ORVANE& w) {
     m->setObjectName(QStringLiteral("TBXPopupMenu"));
     w.MNU_SLIDE = item(m, "MNU_SLIDE", QStringLiteral("自動的に隠す"), true, true);
     m->addSeparator();
+    w.MNU_SETTING = item(m, "MNU_SETTING", QStringLiteral("カレンダー設定"), false, false);
+    // Queued: the dialog's modal loop must not run inside the menu's own.
+    QObject::connect(w.MNU_SETTING, &QAction::triggered, &w, &TFRM_ORVANE::MNU_SETTINGClick, Qt::QueuedConnection);
+    m->addSeparator();
     w.MNU_MONITOR = m->addMenu(QStringLiteral("モニター番号"));
     w.MNU_MONITOR->setObjectName(QStringLiteral("MNU_MONITOR"));
     w.MNU_POSCHANGE = m->addMenu(QStringLiteral("表示位置"));

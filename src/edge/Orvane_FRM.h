@@ -30,6 +30,7 @@ class EdgeSlider;
 class IdleScheduler;
 class TCALSetting;
 class TFindControl;
+class TFRM_SETTING;
 class TFRM_TAB;
 class THookHotKey;
 class TIniVx;
@@ -82,6 +83,7 @@ public:
 
     QMenu* TBXPopupMenu = nullptr;
     QAction* MNU_SLIDE = nullptr;
+    QAction* MNU_SETTING = nullptr;
     QAction* MNU_FIXSIZE = nullptr;
     QAction* MNU_STARTPOS = nullptr;
     QAction* MNU_TAG = nullptr;
@@ -153,6 +155,13 @@ public:
     void MNU_CLOSEClick();
     void MNU_EXITClick();
     void MNU_TAG_DATETIMEClick();
+    // Settings dialog (Orvane_FRM_Settings.cpp): opens it modally with its preview; OK applies.
+    void MNU_SETTINGClick();
+    // The settings dialog while it is open (the edge then neither arms nor holds), else null.
+    TFRM_SETTING* SettingDialog() const { return FRM_SETTING; }
+    // Takes over what a confirmed dialog edited, lays the window out, saves the looks and
+    // registers the hot key again.
+    void ApplySettingsDialog(const TFRM_SETTING& dialog);
     void HookHotKeyHotKey(int Index);
     // A monitor item of MNU_MONITOR: moves the window to that monitor (the item's data is its
     // 1-based number).
@@ -244,6 +253,8 @@ private:
     void raiseOwnWindows();
     QWidget* gripOf(QObject* o) const;
     TDateTime today() const;
+    // Settings dialog (Orvane_FRM_Settings.cpp).
+    void centreOnSelectedMonitor(QWidget* dialog) const;
 
     void createMemos();
 
@@ -271,4 +282,6 @@ private:
     QString FLastStatus;
     // The slide and the pointer loops (a child object).
     EdgeSlider* FSlider = nullptr;
+    // Settings dialog: set while it is open.
+    TFRM_SETTING* FRM_SETTING = nullptr;
 };

@@ -260,8 +260,8 @@ void TFRM_ORVANE::leaveEvent(QEvent* e) {
 bool TFRM_ORVANE::event(QEvent* e) {
     const QEvent::Type t = e->type();
     if (t == CM_MOUSEENTER) {
-        // An open memo dialog keeps the calendar as it is.
-        if (!(Memos && Memos->DialogOpen())) {
+        // An open memo or settings dialog keeps the calendar as it is.
+        if (!(Memos && Memos->DialogOpen()) && !FRM_SETTING) {
             QCoreApplication::postEvent(this, new QEvent(UM_EDGE_ENTER));
         }
         return true;
@@ -324,7 +324,8 @@ void TFRM_ORVANE::pollPointer() {
 }
 
 void TFRM_ORVANE::ApplicationEventsActivate() {
-    if (FMouseDown) {
+    // With the settings dialog open the calendar is not held.
+    if (FMouseDown && !FRM_SETTING) {
         FSCActive = true;
         TimerTimer();
     } else if (FRM_TAB->MoveOK && !FSCActive) {

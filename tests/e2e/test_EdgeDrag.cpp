@@ -268,7 +268,8 @@ TEST(EdgeMonitorTest, MonitorItemMovesTheWindowToTheOtherMonitor) {
     QThread::msleep(300);
     EXPECT_TRUE(menuOnTop()) << "the calendar covers its own menu";
     h.screenshot(QStringLiteral("edge_monitor_menu"));
-    for (quint32 key : {E2eKey::Down, E2eKey::Down, E2eKey::Right}) {
+    // "モニター番号" is the third item: after "自動的に隠す" and "カレンダー設定".
+    for (quint32 key : {E2eKey::Down, E2eKey::Down, E2eKey::Down, E2eKey::Right}) {
         ASSERT_TRUE(h.pressKey(key));
         QThread::msleep(200);
     }
