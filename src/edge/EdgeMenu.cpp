@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace EdgeMenu {
@@ -58,8 +59,16 @@ QLineEdit* speedEdit(TFRM_ORVANE& w, QMenu* menu, const char* name) {
     action->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Item"));
     action->setDefaultWidget(box);
     menu->addAction(action);
-    // The field takes the keys while its item is the current one.
+    // The field takes the keys as soon as its submenu opens (by the pointer or the arrow keys),
+    // with its text selected so that typing replaces it.
     box->setFocusProxy(edit);
+    QObject::connect(menu, &QMenu::aboutToShow, edit, [menu, action, edit] {
+        QTimer::singleShot(0, edit, [menu, action, edit] {
+            menu->setActiveAction(action);
+            edit->setFocus(Qt::PopupFocusReason);
+            edit->selectAll();
+        });
+    });
     QObject::connect(edit, &QLineEdit::returnPressed, &w, [&w, edit] {
         CloseMenu(w);
         if (edit == w.EDT_ResponseTime) {

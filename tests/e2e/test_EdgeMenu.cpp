@@ -229,7 +229,7 @@ TEST_F(EdgeMenuE2eTest, ExitEndsTheProgramAndWritesThePlacement) {
     EXPECT_EQ(stored(disp, QStringLiteral("表示位置")), "abeLeft");
     EXPECT_EQ(stored(disp, QStringLiteral("Desktop幅")), QString::number(kScreenW));
     EXPECT_EQ(stored(disp, QStringLiteral("セル幅")), "22");
-    EXPECT_EQ(stored(QStringLiteral("設定"), QStringLiteral("表示モニター")), "1");
+    EXPECT_EQ(stored(QStringLiteral("設定#1280x1024(1)"), QStringLiteral("表示モニター")), "1");
 }
 
 } // namespace
