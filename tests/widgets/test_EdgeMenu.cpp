@@ -4,6 +4,7 @@
 #include "edge/EdgeMenu.h"
 
 #include "FakeWindowService.h"
+#include "PumpUntil.h"
 #include "edge/Orvane_FRM.h"
 #include "edge/TAB_FRM.h"
 #include "platform/PrivateProfile.h"
@@ -265,6 +266,17 @@ TEST_F(EdgeMenuTest, OpeningTheMenuResetsTheFieldsToTheValuesInForce) {
     EXPECT_EQ(w->EDT_SLIDETIME->text(), "120");
     EdgeMenu::CloseMenu(*w);
     EXPECT_FALSE(w->TBXPopupMenu->isVisible());
+}
+
+TEST_F(EdgeMenuTest, TheVersionItemOpensTheMenuAgainWhereItWasLastOpened) {
+    const QPoint at(50, 60);
+    w->PopupMenu(at);
+    ASSERT_TRUE(w->TBXPopupMenu->isVisible());
+    EdgeMenu::CloseMenu(*w);
+    w->MNU_VER->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return w->TBXPopupMenu->isVisible(); }, 5000)) << "the menu did not open again";
+    EXPECT_EQ(w->TBXPopupMenu->pos(), at);
+    EdgeMenu::CloseMenu(*w);
 }
 
 TEST_F(EdgeMenuTest, ARefusedSpeedWriteIsReportedAndTheValueStaysInForce) {
