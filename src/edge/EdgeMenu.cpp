@@ -1,9 +1,16 @@
 #include "edge/EdgeMenu.h"
 
 #include "edge/Orvane_FRM.h"
+#include "storage/LayeredSettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
+#include <QWidgetAction>
 
 namespace EdgeMenu {
 
@@ -17,50 +24,125 @@ QAction* item(QMenu* menu, const char* name, const QString& caption, bool checka
     return a;
 }
 
+QMenu* submenu(QMenu* menu, const char* name, const QString& caption) {
+    QMenu* m = menu->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+// A click runs command. A check item's command toggles the mark itself, so the mark Qt has
+// already flipped is put back first.
+template <class Command> void onClick(TFRM_ORVANE& w, QAction* a, Command command) {
+    QObject::connect(a, &QAction::triggered, &w, [a, command] {
+        if (a->isCheckable()) {
+            a->setChecked(!a->isChecked());
+        }
+        command();
+    });
+}
+
+// The edit item of a speed submenu: the caption "設定変更：" and a right-aligned field; Enter
+// confirms the text.
+QLineEdit* speedEdit(TFRM_ORVANE& w, QMenu* menu, const char* name) {
+    auto* box = new QWidget(menu);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto* caption = new QLabel(QStringLiteral("設定変更："), box);
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setMinimumWidth(64);
+    row->addWidget(caption);
+    row->addWidget(edit, 1);
+    auto* action = new QWidgetAction(menu);
+    action->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Item"));
+    action->setDefaultWidget(box);
+    menu->addAction(action);
+    // The field takes the keys as soon as its submenu opens (by the pointer or the arrow keys),
+    // with its text selected so that typing replaces it.
+    box->setFocusProxy(edit);
+    QObject::connect(menu, &QMenu::aboutToShow, edit, [menu, action, edit] {
+        QTimer::singleShot(0, edit, [menu, action, edit] {
+            menu->setActiveAction(action);
+            edit->setFocus(Qt::PopupFocusReason);
+            edit->selectAll();
+        });
+    });
+    QObject::connect(edit, &QLineEdit::returnPressed, &w, [&w, edit] {
+        CloseMenu(w);
+        if (edit == w.EDT_ResponseTime) {
+            w.EDT_ResponseTimeAcceptText(edit, edit->text());
+        } else {
+            w.EDT_SLIDETIMEAcceptText(edit, edit->text());
+        }
+    });
+    return edit;
+}
+
 } // namespace
 
 void Create(TFRM_ORVANE& w) {
     w.TBXPopupMenu = new QMenu(&w);
     QMenu* const m = w.TBXPopupMenu;
     m->setObjectName(QStringLiteral("TBXPopupMenu"));
+    QObject::connect(m, &QMenu::aboutToShow, &w, [&w] { w.TBXPopupMenuPopup(); });
+
     w.MNU_SLIDE = item(m, "MNU_SLIDE", QStringLiteral("自動的に隠す"), true, true);
+    onClick(w, w.MNU_SLIDE, [&w] { w.MNU_SLIDEClick(); });
     m->addSeparator();
     w.MNU_SETTING = item(m, "MNU_SETTING", QStringLiteral("カレンダー設定"), false, false);
     // Queued: the dialog's modal loop must not run inside the menu's own.
     QObject::connect(w.MNU_SETTING, &QAction::triggered, &w, &TFRM_ORVANE::MNU_SETTINGClick, Qt::QueuedConnection);
     m->addSeparator();
-    w.MNU_MONITOR = m->addMenu(QStringLiteral("モニター番号"));
-    w.MNU_MONITOR->setObjectName(QStringLiteral("MNU_MONITOR"));
-    w.MNU_POSCHANGE = m->addMenu(QStringLiteral("表示位置"));
-    w.MNU_POSCHANGE->setObjectName(QStringLiteral("MNU_POSCHANGE"));
+
+    w.MNU_MONITOR = submenu(m, "MNU_MONITOR", QStringLiteral("モニター番号"));
+    w.MNU_POSCHANGE = submenu(m, "MNU_POSCHANGE", QStringLiteral("表示位置"));
     w.MNU_POS_LEFT = item(w.MNU_POSCHANGE, "MNU_POS_LEFT", QStringLiteral("左"), true, true);
     w.MNU_POS_RIGHT = item(w.MNU_POSCHANGE, "MNU_POS_RIGHT", QStringLiteral("右"), true, false);
     w.MNU_POS_TOP = item(w.MNU_POSCHANGE, "MNU_POS_TOP", QStringLiteral("上"), true, false);
     w.MNU_POS_BOTTOM = item(w.MNU_POSCHANGE, "MNU_POS_BOTTOM", QStringLiteral("下"), true, false);
-    w.MNU_ResponseTime = item(m, "MNU_ResponseTime", QStringLiteral("反応速度 999ms"), false, false);
-    w.MNU_SLIDETIME = item(m, "MNU_SLIDETIME", QStringLiteral("開閉速度 999ms"), false, false);
+    for (QAction* a : {w.MNU_POS_LEFT, w.MNU_POS_RIGHT, w.MNU_POS_TOP, w.MNU_POS_BOTTOM}) {
+        onClick(w, a, [&w, a] { w.MNU_POS_LEFTClick(a); });
+    }
+
+    QMenu* response = submenu(m, "MNU_ResponseTime", QStringLiteral("反応速度 999ms"));
+    w.MNU_ResponseTime = response->menuAction();
+    w.EDT_ResponseTime = speedEdit(w, response, "EDT_ResponseTime");
+    QMenu* slide = submenu(m, "MNU_SLIDETIME", QStringLiteral("開閉速度 999ms"));
+    w.MNU_SLIDETIME = slide->menuAction();
+    w.EDT_SLIDETIME = speedEdit(w, slide, "EDT_SLIDETIME");
+
     w.MNU_FIXSIZE = item(m, "MNU_FIXSIZE", QStringLiteral("Screenの端まで使用"), true, true);
+    onClick(w, w.MNU_FIXSIZE, [&w] { w.MNU_FIXSIZEClick(); });
     w.MNU_STARTPOS = item(m, "MNU_STARTPOS", QStringLiteral("座標(0,0)対策"), true, false);
-    QMenu* tag = m->addMenu(QStringLiteral("タグ"));
+    onClick(w, w.MNU_STARTPOS, [&w] { w.MNU_STARTPOSClick(); });
+
+    QMenu* tag = submenu(m, "N4", QStringLiteral("タグ"));
     w.MNU_TAG = item(tag, "MNU_TAG", QStringLiteral("タグ表示"), true, true);
+    onClick(w, w.MNU_TAG, [&w] { w.MNU_TAGClick(); });
     w.MNU_ONLYENTERTAG = item(tag, "MNU_ONLYENTERTAG", QStringLiteral("タグのみに反応"), true, false);
+    onClick(w, w.MNU_ONLYENTERTAG, [&w] { w.MNU_ONLYENTERTAGClick(); });
     w.MNU_TAG_DATETIME = item(tag, "MNU_TAG_DATETIME", QStringLiteral("タグに日付時刻を表示"), true, true);
-    QObject::connect(w.MNU_TAG_DATETIME, &QAction::triggered, &w, [&w] {
-        // The action has flipped its check already; the command flips it itself.
-        w.MNU_TAG_DATETIME->setChecked(!w.MNU_TAG_DATETIME->isChecked());
-        w.MNU_TAG_DATETIMEClick();
-    });
+    onClick(w, w.MNU_TAG_DATETIME, [&w] { w.MNU_TAG_DATETIMEClick(); });
+
     w.MNU_STARTUPPOPUP = item(m, "MNU_STARTUPPOPUP", QStringLiteral("起動時ポップアップ表示"), true, true);
+    onClick(w, w.MNU_STARTUPPOPUP, [&w] { w.MNU_STARTUPPOPUPClick(); });
     w.MNU_POPUPAUTOCLOSE = item(m, "MNU_POPUPAUTOCLOSE", QStringLiteral("起動時ポップアップは×で閉じる"), true, false);
+    onClick(w, w.MNU_POPUPAUTOCLOSE, [&w] { w.MNU_POPUPAUTOCLOSEClick(); });
     m->addSeparator();
+
+    w.MNU_STARTUP = item(m, "MNU_STARTUP", QString::fromUtf8(kStartupCaption), false, false);
+    onClick(w, w.MNU_STARTUP, [&w] { w.MNU_STARTUPClick(); });
     w.MNU_VER = item(m, "MNU_VER", QStringLiteral("Ver"), false, false);
+    onClick(w, w.MNU_VER, [&w] { w.MNU_VERClick(); });
     w.MNU_CLOSE = item(m, "MNU_CLOSE", QStringLiteral("隠す"), false, false);
     w.MNU_CLOSE->setShortcut(QKeySequence(Qt::Key_Escape));
     w.MNU_CLOSE->setShortcutContext(Qt::WindowShortcut);
     w.addAction(w.MNU_CLOSE); // Esc works without opening the menu
-    QObject::connect(w.MNU_CLOSE, &QAction::triggered, &w, [&w] { w.MNU_CLOSEClick(); });
+    onClick(w, w.MNU_CLOSE, [&w] { w.MNU_CLOSEClick(); });
     w.MNU_EXIT = item(m, "MNU_EXIT", QStringLiteral("終了(&X)"), false, false);
-    QObject::connect(w.MNU_EXIT, &QAction::triggered, &w, [&w] { w.MNU_EXITClick(); });
+    onClick(w, w.MNU_EXIT, [&w] { w.MNU_EXITClick(); });
 }
 
 void SetMonitorCount(TFRM_ORVANE& w, int count) {
@@ -87,6 +169,52 @@ void CheckMonitorItems(TFRM_ORVANE& w) {
         a->setChecked(current);
         a->setEnabled(!current && items.size() > 1);
     }
+}
+
+void CloseMenu(TFRM_ORVANE& w) {
+    // Submenus are popups of their own, above the menu: close from the top down to ours.
+    while (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        const bool ours = popup == w.TBXPopupMenu;
+        popup->close();
+        if (ours) {
+            break;
+        }
+    }
+    w.TBXPopupMenu->hide();
+}
+
+SpeedInput ParseSpeedInput(const QString& text) {
+    SpeedInput r;
+    const std::optional<int> v = LayeredSettings::StrToIntStrict(text);
+    if (!v) {
+        r.error = QString::fromUtf8(kNotAnInteger);
+    } else if (*v < 0) {
+        r.error = QString::fromUtf8(kBelowZero);
+    } else {
+        r.value = v;
+    }
+    return r;
+}
+
+Notice RegisterAtLogin(bool administrator, const QString& userName, const std::function<AutostartResult()>& write) {
+    Notice n;
+    if (administrator) {
+        n.error = true;
+        n.title = QStringLiteral("エラー");
+        n.text = QStringLiteral("管理者として実行されているため、ログインユーザのスタートアップへの登録ができません") +
+                 userName;
+        return n;
+    }
+    const AutostartResult r = write();
+    if (!r.ok) {
+        n.error = true;
+        n.title = QStringLiteral("エラー");
+        n.text = QStringLiteral("%1 に書き込めません\n%2").arg(r.file, r.error);
+        return n;
+    }
+    n.title = QString::fromUtf8(kStartupCaption);
+    n.text = QStringLiteral("登録しました");
+    return n;
 }
 
 } // namespace EdgeMenu

@@ -356,14 +356,6 @@ void TFRM_ORVANE::MNU_EXITClick() {
     close();
 }
 
-void TFRM_ORVANE::MNU_TAG_DATETIMEClick() {
-    MNU_TAG_DATETIME->setChecked(!MNU_TAG_DATETIME->isChecked());
-    // A refused write is reported; the tab shows the choice all the same.
-    guarded(this, [&] { FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked()); });
-    setTabCaption();
-    FRM_TAB->SetMode(FEdge);
-}
-
 void TFRM_ORVANE::HookHotKeyHotKey(int Index) {
     if (Index != 0) {
         return;

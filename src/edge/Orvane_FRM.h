@@ -23,6 +23,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QScreen;
 class EdgeMemos;
@@ -98,8 +99,11 @@ public:
     QAction* MNU_POS_TOP = nullptr;
     QAction* MNU_POS_RIGHT = nullptr;
     QAction* MNU_POS_BOTTOM = nullptr;
-    QAction* MNU_ResponseTime = nullptr;
+    QAction* MNU_ResponseTime = nullptr; // the submenu's item: its caption shows the value
     QAction* MNU_SLIDETIME = nullptr;
+    QLineEdit* EDT_ResponseTime = nullptr; // the edit items inside the two speed submenus
+    QLineEdit* EDT_SLIDETIME = nullptr;
+    QAction* MNU_STARTUP = nullptr;
     QAction* MNU_VER = nullptr;
     QAction* MNU_CLOSE = nullptr;
     QAction* MNU_EXIT = nullptr;
@@ -154,6 +158,18 @@ public:
     void MNU_BEFORE_01Click(QObject* Sender);
     void MNU_CLOSEClick();
     void MNU_EXITClick();
+    // The context menu's commands (Orvane_FRM_Menu.cpp): each changes the window at once and
+    // stores its option at once.
+    void PopupMenu(QPoint GlobalPos);
+    void TBXPopupMenuPopup();
+    void MNU_SLIDEClick();
+    void MNU_POS_LEFTClick(QAction* Sender);
+    void EDT_ResponseTimeAcceptText(QObject* Sender, const QString& NewText);
+    void EDT_SLIDETIMEAcceptText(QObject* Sender, const QString& NewText);
+    void MNU_FIXSIZEClick();
+    void MNU_STARTPOSClick();
+    void MNU_TAGClick();
+    void MNU_ONLYENTERTAGClick();
     void MNU_TAG_DATETIMEClick();
     // Settings dialog (Orvane_FRM_Settings.cpp): opens it modally with its preview; OK applies.
     void MNU_SETTINGClick();
@@ -162,6 +178,10 @@ public:
     // Takes over what a confirmed dialog edited, lays the window out, saves the looks and
     // registers the hot key again.
     void ApplySettingsDialog(const TFRM_SETTING& dialog);
+    void MNU_STARTUPPOPUPClick();
+    void MNU_POPUPAUTOCLOSEClick();
+    void MNU_STARTUPClick();
+    void MNU_VERClick();
     void HookHotKeyHotKey(int Index);
     // A monitor item of MNU_MONITOR: moves the window to that monitor (the item's data is its
     // 1-based number).
@@ -257,6 +277,10 @@ private:
     void centreOnSelectedMonitor(QWidget* dialog) const;
 
     void createMemos();
+    // A check item's option: the mark toggled and written under id.
+    void toggleOption(QAction* item, SettingId id);
+    // A typed speed: stored in value and shown in caption when valid; false when refused.
+    bool acceptSpeed(const QString& text, int& value, QAction* caption, const QString& prefix, SettingId id);
 
     std::unique_ptr<LayeredSettings> FSettings;
     std::unique_ptr<TMemoStore> FMemoStore;
@@ -277,8 +301,10 @@ private:
     bool FResizing = false; // OnResize detached
     bool FCreating = true;  // FormCreate runs
     bool FHintsApplied = false;
-    bool FShown = false; // FormShow runs at the first show only
-    QTimer FHiddenPoll;  // catches a missed enter notification while hidden
+    bool FShown = false;  // FormShow runs at the first show only
+    QPoint FMenuPos;      // where the context menu was last opened
+    QString FProgramFile; // the running program (what the login entry starts)
+    QTimer FHiddenPoll;   // catches a missed enter notification while hidden
     QString FLastStatus;
     // The slide and the pointer loops (a child object).
     EdgeSlider* FSlider = nullptr;

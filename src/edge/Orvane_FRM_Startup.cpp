@@ -160,6 +160,7 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
 }
 
 void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
+    FProgramFile = QFileInfo(programFilePath).absoluteFilePath();
     windowService().setIdlePriority();
     ResolveDataFolder(programFilePath);
     AssignInstanceLetter();
@@ -426,5 +427,5 @@ void TFRM_ORVANE::closeEvent(QCloseEvent* e) {
 }
 
 void TFRM_ORVANE::contextMenuEvent(QContextMenuEvent* e) {
-    TBXPopupMenu->popup(e->globalPos());
+    PopupMenu(e->globalPos());
 }

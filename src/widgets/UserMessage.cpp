@@ -38,6 +38,10 @@ void showMessage(const QString& text) {
     showBox(QApplication::activeWindow(), title, text, QMessageBox::NoIcon);
 }
 
+void showNotice(QWidget* parent, const QString& title, const QString& text) {
+    showBox(parent, title, text, QMessageBox::Information);
+}
+
 void errorBeep() {
     if (beepHook()) {
         beepHook()();

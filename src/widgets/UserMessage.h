@@ -11,6 +11,8 @@ class QWidget;
 void showErrorBox(QWidget* parent, const QString& text);
 // A modal box titled with the application's name, OK only: a plain notice with nothing to decide.
 void showMessage(const QString& text);
+// A modal box with the given title, OK only: the outcome of a command the person asked for.
+void showNotice(QWidget* parent, const QString& title, const QString& text);
 // The desktop's error beep.
 void errorBeep();
 
