@@ -84,7 +84,11 @@ TEST(EdgeDensityTest, At144DpiTheWindowAndTheTabAreOneAndAHalfTimesTheirSizeAt96
     const Seen at144 = runAt(high, 144);
     ASSERT_TRUE(E2eEdge::laidOut(at144.window)) << describe(at144.window);
     expectOneAndAHalf(at96.window.width(), at144.window.width(), "window width");
-    expectOneAndAHalf(at96.window.height(), at144.window.height(), "window height (two months)");
+    // Along the edge the two months' cells, titles, bar, grips and status line scale; each month
+    // frame's few pixels of title padding and side strip stay as drawn, so the height falls short
+    // of 1.5 times by at most 8 px a month.
+    EXPECT_GE(at144.window.height(), at96.window.height() * 3 / 2 - 2 * 8) << describe(at144.window);
+    EXPECT_LE(at144.window.height(), at96.window.height() * 3 / 2 + 3) << describe(at144.window);
     // The tab: across the edge it is as thick as its caption's font is high; along it, as long as
     // its caption.
     ASSERT_FALSE(at96.tab.isEmpty());
