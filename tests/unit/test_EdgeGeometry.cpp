@@ -56,6 +56,28 @@ TEST(DockedSize, TopEdgeSnapsCellHeightAndDerivesWidth) {
     EXPECT_EQ(s.window.top, 0);
 }
 
+// The grips, bar and status line scale with the density; the calendar panel starts below the
+// three top strips as scaled, so nothing overlaps.
+TEST(FormMetrics, ScaleWithTheDensity) {
+    const struct {
+        int dpi;
+        int grip, bar, status, calTop;
+    } cases[] = {{96, 4, 17, 13, 34}, {120, 5, 21, 16, 42}, {144, 6, 25, 19, 50}, {192, 8, 34, 26, 68}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const EdgeFormMetrics f = ScaledFormMetrics(c.dpi);
+        EXPECT_EQ(f.gripLeft, c.grip);
+        EXPECT_EQ(f.gripRight, c.grip);
+        EXPECT_EQ(f.gripTop, c.grip);
+        EXPECT_EQ(f.gripBottom, c.grip);
+        EXPECT_EQ(f.calLeft, c.grip);
+        EXPECT_EQ(f.ctrlBarHeight, c.bar);
+        EXPECT_EQ(f.statusHeight, c.status);
+        EXPECT_EQ(f.calTop, c.calTop);
+        EXPECT_EQ(f.calTop, f.gripTop + f.ctrlBarHeight + f.statusHeight);
+    }
+}
+
 struct CellClampCase {
     const char* name;
     TSCBarEdge edge;
