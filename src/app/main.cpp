@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     OrvaneApplication app(argc, argv);
+    InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
 
     TFRM_ORVANE window(QCoreApplication::applicationFilePath());

@@ -18,6 +18,24 @@ int cellWidthFor(int cellHeight) {
 
 } // namespace
 
+EdgeFormMetrics ScaledFormMetrics(int dpi) {
+    const EdgeFormMetrics design;
+    if (dpi <= 0) {
+        return design;
+    }
+    auto scale = [dpi](int v) { return TQenHighDPI::MulDiv(v, dpi, TQenHighDPI::DesignPixelsPerInch); };
+    EdgeFormMetrics f;
+    f.gripLeft = scale(design.gripLeft);
+    f.gripRight = scale(design.gripRight);
+    f.gripTop = scale(design.gripTop);
+    f.gripBottom = scale(design.gripBottom);
+    f.ctrlBarHeight = scale(design.ctrlBarHeight);
+    f.statusHeight = scale(design.statusHeight);
+    f.calLeft = scale(design.calLeft);
+    f.calTop = f.gripTop + f.ctrlBarHeight + f.statusHeight;
+    return f;
+}
+
 int DockedWidth(const DockParams& p) {
     if (IsVerticalEdge(p.edge)) {
         return 7 * p.cellWidth + p.form.gripLeft + p.form.gripRight + 4;
@@ -122,6 +140,30 @@ CellSnap SnapCellsToWindow(const DockParams& params) {
     return out;
 }
 
+CellSize ClampCellsToMonitor(const DockParams& p, int tabAcross) {
+    const EdgeFormMetrics& f = p.form;
+    CellSize out{std::max(p.cellWidth, 1), std::max(p.cellHeight, 1)};
+    tabAcross = std::max(tabAcross, 0);
+    if (IsVerticalEdge(p.edge)) {
+        // The laid-out width: calLeft + 7 cells + both grips + 4 (SnapCellsToWindow).
+        const int room = p.monitor.width - tabAcross - f.calLeft - f.gripLeft - f.gripRight - 4;
+        const int most = std::max(room / 7, 1);
+        if (out.cellWidth > most) {
+            out.cellWidth = most;
+            out.cellHeight = std::max(cellHeightFor(most), 1);
+        }
+    } else {
+        const int h = std::abs(p.titleFontHeight);
+        const int room = p.monitor.height - tabAcross - h - f.calTop - f.gripTop - f.gripBottom - 12;
+        const int most = std::max(room / 7, 1);
+        if (out.cellHeight > most) {
+            out.cellHeight = most;
+            out.cellWidth = std::max(cellWidthFor(most), 1);
+        }
+    }
+    return out;
+}
+
 int MonthFrameWidth(int cellWidth) {
     return 3 + 1 + 7 * cellWidth;
 }
@@ -211,32 +253,36 @@ QPoint PlaceTabForNewEdge(TSCBarEdge edge, const EdgeRect& window, const EdgeRec
     return pos;
 }
 
-QPoint ClampTabToWindow(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab) {
-    QPoint pos(tab.left, tab.top);
-    if (IsVerticalEdge(edge)) {
-        if (tab.top < window.top) {
-            pos.setY(window.top);
-        } else if (tab.top > window.top + window.height - tab.height) {
-            pos.setY(window.top + window.height - tab.height);
-        }
-    } else {
-        if (tab.left < window.left) {
-            pos.setX(window.left);
-        } else if (tab.left > window.left + window.width - tab.width) {
-            pos.setX(window.left + window.width - tab.width);
-        }
+QPoint ClampTabToWindow(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, const EdgeRect& monitor) {
+    const bool vertical = IsVerticalEdge(edge);
+    const int start = vertical ? window.top : window.left;
+    const int extent = vertical ? window.height : window.width;
+    const int size = vertical ? tab.height : tab.width;
+    int along = vertical ? tab.top : tab.left;
+    const int monitorExtent = vertical ? monitor.height : monitor.width;
+    if (extent < size && monitorExtent > 0) {
+        // The window cannot hold the tab: the tab covers the window's extent, and stays on the
+        // monitor even where that leaves part of the window beside it.
+        const int monitorStart = vertical ? monitor.top : monitor.left;
+        along = std::clamp(along, start + extent - size, start);
+        along = std::max(std::min(along, monitorStart + monitorExtent - size), monitorStart);
+    } else if (along < start) {
+        along = start;
+    } else if (along > start + extent - size) {
+        along = start + extent - size;
     }
-    return pos;
+    return vertical ? QPoint(tab.left, along) : QPoint(along, tab.top);
 }
 
-QPoint ClampTabDrag(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, QPoint proposed) {
+QPoint ClampTabDrag(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, QPoint proposed,
+                    const EdgeRect& monitor) {
     EdgeRect moved = tab;
     if (IsVerticalEdge(edge)) {
         moved.top = proposed.y(); // across the edge it stays where it is
     } else {
         moved.left = proposed.x();
     }
-    return ClampTabToWindow(edge, window, moved);
+    return ClampTabToWindow(edge, window, moved, monitor);
 }
 
 SlidePlan PlanSlide(TSCBarEdge edge, bool opening, int dockedPosition, int extent, int slideTime, bool tabOnly,

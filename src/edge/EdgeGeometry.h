@@ -36,6 +36,9 @@ struct EdgeFormMetrics {
     int calLeft = 4; // PNL_CAL left
     int calTop = 34; // PNL_CAL top: top grip, button bar, status line
 };
+// The same parts at a pixel density: each size scaled from 96 DPI (MulDiv), the calendar panel
+// below the three strips as scaled.
+EdgeFormMetrics ScaledFormMetrics(int dpi);
 
 // What the placement rules read from the window.
 struct DockParams {
@@ -80,6 +83,18 @@ struct CellSnap {
 };
 CellSnap SnapCellsToWindow(const DockParams& p);
 
+// A cell size, whatever a settings file holds, brought to what keeps the calendar reachable: the
+// window across the edge (with its outer grip) and the tab beside it fit on the monitor, so that
+// the hidden window leaves its sliver and the tab stays on the screen. Only a size that is too
+// large changes; the other side of the cell follows at 22 : 14 as everywhere. tabAcross is the
+// tab's size across the edge.
+struct CellSize {
+    int cellWidth = 0;
+    int cellHeight = 0;
+    bool operator==(const CellSize&) const = default;
+};
+CellSize ClampCellsToMonitor(const DockParams& p, int tabAcross);
+
 // Month frame sizes for a cell size: two side strips and seven columns; six weeks, the weekday
 // row and the title (the title font's height plus 8).
 int MonthFrameWidth(int cellWidth);
@@ -101,11 +116,14 @@ QPoint AttachTabPosition(TSCBarEdge edge, const EdgeRect& window, const EdgeRect
 // The tab after the edge changed: attached, then its along-edge coordinate brought onto the
 // monitor (an out-of-range value is wrapped relative to the window, else set to the window's).
 QPoint PlaceTabForNewEdge(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, const EdgeRect& monitor);
-// The tab kept within the window's extent along the edge.
-QPoint ClampTabToWindow(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab);
+// The tab kept within the window's extent along the edge. A window shorter along the edge than
+// the tab cannot hold it: the tab then covers the window's extent and stays on the monitor (when
+// one is given), so that its caption can be read and it can be reached.
+QPoint ClampTabToWindow(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, const EdgeRect& monitor = {});
 // A proposed tab position while the user drags it: across the edge it stays, along it it is held
-// within the window.
-QPoint ClampTabDrag(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, QPoint proposed);
+// within the window (and on the monitor, as above).
+QPoint ClampTabDrag(TSCBarEdge edge, const EdgeRect& window, const EdgeRect& tab, QPoint proposed,
+                    const EdgeRect& monitor = {});
 
 // One slide: the frames' positions across the edge, the final position and the pause per frame.
 struct SlidePlan {

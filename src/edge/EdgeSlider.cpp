@@ -262,10 +262,19 @@ void EdgeSlider::EndPointerLoop() {
         FPointerGrabbed = false;
         W.releaseMouse();
     }
-    const bool moved = FDragging || (FGripTag != 0 && FGripStarted);
+    const bool sized = FGripTag != 0 && FGripStarted;
+    const bool moved = FDragging || sized;
     FDragging = false;
     FGripTag = 0;
     FGripStarted = false;
+    if (sized) {
+        // The person chose this size: it is the one stored from now on.
+        W.FCellsClamped = false;
+        // The window laid out for the cells the drag left, at whichever edge: the docked size and
+        // position, snapped to whole cells by the resize handler, as the next start would.
+        W.ApplyEdgeLayout();
+        W.FormResize();
+    }
     if (moved) {
         W.ClampTabToWindow();
         W.UpdateAutoHideAvailability();

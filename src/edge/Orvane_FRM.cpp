@@ -153,6 +153,9 @@ void TFRM_ORVANE::createComponents() {
     LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
     LBL_STATUS->SetCaption(QStringLiteral("メッセージ..."));
     LBL_STATUS->SetAlignment(taCenter);
+    // The line spans the window whatever it shows (layoutChildren sizes it); sized to its text,
+    // a new caption would pull it to the left and centring would mean nothing.
+    LBL_STATUS->SetAutoSize(false);
     LBL_STATUS->SetLeftMargins(6);
     LBL_STATUS->SetRightMargins(6);
     LBL_STATUS->SetTransparent(true);
@@ -266,8 +269,18 @@ bool TFRM_ORVANE::tabShown() const {
     return MNU_TAG && MNU_TAG->isChecked() && FRM_TAB;
 }
 
+int TFRM_ORVANE::formDpi() const {
+    const int dpi = QenHighDPI ? QenHighDPI->LastDPI(this) : 0;
+    return dpi > 0 ? dpi : TQenHighDPI::DesignPixelsPerInch;
+}
+
+EdgeFormMetrics TFRM_ORVANE::formMetrics() const {
+    return ScaledFormMetrics(formDpi());
+}
+
 DockParams TFRM_ORVANE::dockParams() const {
     DockParams p;
+    p.form = formMetrics();
     p.edge = FEdge;
     p.fullEdge = MNU_FIXSIZE && MNU_FIXSIZE->isChecked();
     p.monitor = EdgeRect::fromQRect(selectedMonitorRect());

@@ -133,6 +133,10 @@ public:
     // The monitor the window belongs to.
     QScreen* SelectedMonitor() const;
     DockParams dockParams() const;
+    // The density the window was last scaled to (96 until it is), and its grips, bar and status
+    // line at that density.
+    int formDpi() const;
+    EdgeFormMetrics formMetrics() const;
     int DockedPosition() const { return ::DockedPosition(dockParams()); }
     int DockedWidth() const { return ::DockedWidth(dockParams()); }
     int DockedHeight() const { return ::DockedHeight(dockParams()); }
@@ -252,6 +256,11 @@ private:
     // The placement stored for this display, and the parts of it brought onto the monitor now.
     StoredPlacement readStoredPlacement();
     void applyScaledCells(const ScaledPlacement& placed);
+    // The cell size to store: a size that was only made smaller to fit the monitor is stored as
+    // it was read, until the person sizes the calendar.
+    CellSize cellsToStore() const;
+    // The looks as they are stored: the cells the person chose, not those clamped to this monitor.
+    CalendarLook lookToStore() const;
     void applyScaledPosition(const ScaledPlacement& placed);
     int windowMonitorIndex() const;
     void TimerTimer();
@@ -298,6 +307,10 @@ private:
     CalendarLook FLook;
     int loadDesktopH = 0;
     int loadDesktopW = 0;
+    // A stored cell size too large for the monitor: what it was brought to and what it was.
+    bool FCellsClamped = false;
+    CellSize FClampedCells;
+    CellSize FUnclampedCells;
     bool FResizing = false; // OnResize detached
     bool FCreating = true;  // FormCreate runs
     bool FHintsApplied = false;

@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -429,10 +430,21 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     // The administrator check runs only when the clock is shown.
     const QString status = CALSetting->Status();
     const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
-    const QString text = StatusLineText(status, V_BLANKSTATUS, ::Now(), clock && QenCommon().RunIsAdmin());
+    const bool admin = clock && QenCommon().RunIsAdmin();
+    const TDateTime now = ::Now();
+    const QString text = StatusLineText(status, V_BLANKSTATUS, now, admin);
     if (text != FLastStatus) {
         FLastStatus = text;
         LBL_STATUS->SetCaption(text);
+    }
+    if (admin) {
+        // The administrator mark stays whole within the line's margins: where the whole text
+        // does not fit, a shorter clock is drawn in its place.
+        const QFontMetrics fm(LBL_STATUS->Font().toQFont());
+        const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
+        const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
+                                             [&](const QString& t) { return fm.horizontalAdvance(t) <= room; });
+        LBL_STATUS->SetShownText(shown == text ? QString() : shown);
     }
 }
 

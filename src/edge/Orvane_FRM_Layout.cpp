@@ -49,7 +49,7 @@
 // Layout
 
 void TFRM_ORVANE::layoutChildren() {
-    const EdgeFormMetrics f;
+    const EdgeFormMetrics f = formMetrics();
     const int w = width();
     const int h = height();
     LBL_SIZE_T->setGeometry(0, 0, w, f.gripTop);
@@ -71,7 +71,7 @@ void TFRM_ORVANE::PNL_CTRLBARResize() {
     if (CALSetting && !CALSetting->Frame_CAL().isEmpty()) {
         const int w = CALSetting->Frame_CAL().first()->width() - BTN_YEAR_NEXT->width() - BTN_PAGE_NEXT->width() -
                       BTN_MONTH_NEXT->width() - BTN_NOW->x();
-        BTN_NOW->resize(std::max(w, 20), 17);
+        BTN_NOW->resize(std::max(w, BTN_NOW->minimumWidth()), formMetrics().ctrlBarHeight);
     }
     BTN_MONTH_NEXT->move(BTN_NOW->geometry().right() + 1, 0);
     BTN_PAGE_NEXT->move(BTN_MONTH_NEXT->geometry().right() + 1, 0);
@@ -189,8 +189,30 @@ StoredPlacement TFRM_ORVANE::readStoredPlacement() {
 void TFRM_ORVANE::applyScaledCells(const ScaledPlacement& placed) {
     loadDesktopW = placed.loadDesktopW;
     loadDesktopH = placed.loadDesktopH;
-    CALSetting->SetCellWidth(placed.cellWidth);
-    CALSetting->SetCellHeight(placed.cellHeight);
+    DockParams p = dockParams();
+    p.cellWidth = placed.cellWidth;
+    p.cellHeight = placed.cellHeight;
+    // The tab is a thin strip across the edge whatever mode it is in yet.
+    const int tabAcross = std::min(FRM_TAB->width(), FRM_TAB->height());
+    const CellSize fit = ClampCellsToMonitor(p, tabAcross);
+    FUnclampedCells = CellSize{placed.cellWidth, placed.cellHeight};
+    FCellsClamped = fit != FUnclampedCells;
+    FClampedCells = fit;
+    CALSetting->SetCellWidth(fit.cellWidth);
+    CALSetting->SetCellHeight(fit.cellHeight);
+}
+
+CellSize TFRM_ORVANE::cellsToStore() const {
+    const CellSize now{CALSetting->CellWidth(), CALSetting->CellHeight()};
+    return FCellsClamped && now == FClampedCells ? FUnclampedCells : now;
+}
+
+CalendarLook TFRM_ORVANE::lookToStore() const {
+    CalendarLook look = CurrentLook();
+    const CellSize cells = cellsToStore();
+    look.CellWidth = cells.cellWidth;
+    look.CellHeight = cells.cellHeight;
+    return look;
 }
 
 void TFRM_ORVANE::applyScaledPosition(const ScaledPlacement& placed) {
@@ -224,7 +246,7 @@ void TFRM_ORVANE::AttachTab() {
 }
 
 void TFRM_ORVANE::ClampTabToWindow() {
-    FRM_TAB->move(::ClampTabToWindow(FEdge, windowRect(), tabRect()));
+    FRM_TAB->move(::ClampTabToWindow(FEdge, windowRect(), tabRect(), EdgeRect::fromQRect(selectedMonitorRect())));
 }
 
 void TFRM_ORVANE::UpdateAutoHideAvailability() {
@@ -318,8 +340,9 @@ void TFRM_ORVANE::displayRelayout() {
         applyScaledCells(placed);
         try {
             LayeredSettings::Batch batch(*FSettings);
-            FSettings->WriteInt(SettingId::CellWidth, CALSetting->CellWidth());
-            FSettings->WriteInt(SettingId::CellHeight, CALSetting->CellHeight());
+            const CellSize cells = cellsToStore();
+            FSettings->WriteInt(SettingId::CellWidth, cells.cellWidth);
+            FSettings->WriteInt(SettingId::CellHeight, cells.cellHeight);
             FSettings->WriteInt(SettingId::DesktopWidth, mon.width());
             FSettings->WriteInt(SettingId::DesktopHeight, mon.height());
             batch.Commit();

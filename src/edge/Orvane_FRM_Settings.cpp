@@ -120,7 +120,7 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     // looks; they stay in use for this run.
     QString saveFailure;
     try {
-        CurrentLook().save(*FSettings);
+        lookToStore().save(*FSettings);
     } catch (const std::exception& e) {
         saveFailure = QString::fromUtf8(e.what());
     }

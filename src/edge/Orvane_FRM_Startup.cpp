@@ -203,6 +203,22 @@ void TFRM_ORVANE::ScaleForMonitor() {
     QenHighDPI->SetFontSettingsSize(FRM_TAB.get());
     QenHighDPI->DPIChangeScale = false;
     MNU_MONITOR_Tag = readMonitorNumber();
+    // The calendar's built-in cell size is for 96 DPI (its fonts follow the cells); what a display
+    // has stored of its own (read next) was stored for its density and replaces it.
+    const int dpi = formDpi();
+    if (dpi != TQenHighDPI::DesignPixelsPerInch) {
+        auto scale = [dpi](int v) { return TQenHighDPI::MulDiv(v, dpi, TQenHighDPI::DesignPixelsPerInch); };
+        CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
+        CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
+        // The status line and the tab caption draw with fonts of their own, which the window's
+        // scaling does not reach; the tab takes its size from its caption's font.
+        TFont status = LBL_STATUS->Font();
+        status.Height = scale(status.Height);
+        LBL_STATUS->SetFont(status);
+        TFont tab = FRM_TAB->LBL_TAB->Font();
+        tab.Height = scale(tab.Height);
+        FRM_TAB->LBL_TAB->SetFont(tab);
+    }
 }
 
 void TFRM_ORVANE::LoadLooks() {
@@ -243,8 +259,15 @@ void TFRM_ORVANE::LoadLooks() {
 }
 
 void TFRM_ORVANE::ReadMenuOptions() {
-    const EdgeFormMetrics form;
-    setMinimumSize(29 + 21 + 20 + 20 + 21 + 29 + 17, form.calTop + 108);
+    // The six arrow buttons as scaled, and the parts below them.
+    const EdgeFormMetrics form = formMetrics();
+    const int dpi = formDpi();
+    int arrows = 0;
+    for (TQenButton* b : {BTN_YEAR_LAST, BTN_PAGE_LAST, BTN_MONTH_LAST, BTN_MONTH_NEXT, BTN_PAGE_NEXT, BTN_YEAR_NEXT}) {
+        arrows += b->width();
+    }
+    setMinimumSize(arrows + TQenHighDPI::MulDiv(17, dpi, TQenHighDPI::DesignPixelsPerInch),
+                   form.calTop + TQenHighDPI::MulDiv(108, dpi, TQenHighDPI::DesignPixelsPerInch));
 
     FSCActive = false;
     FMouseDown = false;
@@ -369,7 +392,7 @@ void TFRM_ORVANE::FormShow() {
     UpdateAutoHideAvailability();
     if (!FSettings->ProbeDisplay(SettingId::CellWidth)) {
         try {
-            CurrentLook().save(*FSettings);
+            lookToStore().save(*FSettings);
         } catch (const std::exception& e) {
             // An unwritable file: the window runs on with what it read and tries again at the
             // next start.
@@ -391,8 +414,9 @@ bool TFRM_ORVANE::FormCloseQuery() {
     c.WindowPos = pos();
     c.TagShown = tabShown();
     c.TabPos = FRM_TAB->pos();
-    c.CellWidth = CALSetting->CellWidth();
-    c.CellHeight = CALSetting->CellHeight();
+    const CellSize cells = cellsToStore();
+    c.CellWidth = cells.cellWidth;
+    c.CellHeight = cells.cellHeight;
     c.MonitorNumber = MNU_MONITOR_Tag;
     try {
         FSettings->WriteClosePlacement(c);

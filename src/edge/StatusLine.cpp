@@ -14,7 +14,8 @@ QString UnquoteForDisplay(const QString& commaText) {
     return s;
 }
 
-QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDateTime now, bool runsAsAdmin) {
+QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDateTime now, bool runsAsAdmin,
+                       const std::function<bool(const QString&)>& fits) {
     const QString shown = UnquoteForDisplay(dayStatus);
     if (!shown.isEmpty()) {
         return shown;
@@ -22,12 +23,19 @@ QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDa
     if (!blankStatus.isEmpty()) {
         return blankStatus;
     }
+    static const char* const formats[] = {"yyyy/mm/dd hh:nn:ss", "mm/dd hh:nn:ss", "hh:nn:ss", "hh:nn"};
     QString text;
-    if (!FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), now, text)) {
-        return QString();
-    }
-    if (runsAsAdmin) {
+    for (const char* format : formats) {
+        if (!FormatDateTime(QString::fromLatin1(format), now, text)) {
+            return QString();
+        }
+        if (!runsAsAdmin) {
+            return text;
+        }
         text += QString::fromUtf16(kAdminMark);
+        if (!fits || fits(text)) {
+            return text;
+        }
     }
-    return text;
+    return text; // the shortest clock, even where the line is narrower still
 }

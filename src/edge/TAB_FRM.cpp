@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTime>
 #include <QWindow>
 
@@ -220,7 +221,8 @@ void TFRM_TAB::FormMouseMove(QPoint globalPos) {
     const EdgeRect tab = EdgeRect::fromQRect(geometry());
     const QPoint proposed = globalPos - FDragOffset;
     if (FMain) {
-        move(ClampTabDrag(Edge, EdgeRect::fromQRect(FMain->geometry()), tab, proposed));
+        const EdgeRect monitor = FMain->screen() ? EdgeRect::fromQRect(FMain->screen()->geometry()) : EdgeRect{};
+        move(ClampTabDrag(Edge, EdgeRect::fromQRect(FMain->geometry()), tab, proposed, monitor));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <cstdlib>
 
@@ -51,4 +52,38 @@ QFont TFont::toQFont() const {
         f.setPixelSize(best);
     }
     return f;
+}
+
+void InstallFontSubstitutions() {
+    // Each name's candidates in order of preference; the first installed one is used, and a
+    // missing candidate costs nothing.
+    const QStringList proportionalMincho = {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
+                                            QStringLiteral("Noto Serif CJK JP")};
+    const QStringList mincho = {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
+                                QStringLiteral("Noto Serif CJK JP")};
+    const QStringList proportionalGothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                            QStringLiteral("Noto Sans CJK JP")};
+    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+                                QStringLiteral("Noto Sans CJK JP")};
+    const struct {
+        const char* name;
+        const QStringList& faces;
+    } map[] = {
+        {"ＭＳ Ｐ明朝", proportionalMincho},
+        {"MS PMincho", proportionalMincho},
+        {"ＭＳ 明朝", mincho},
+        {"MS Mincho", mincho},
+        {"ＭＳ Ｐゴシック", proportionalGothic},
+        {"MS PGothic", proportionalGothic},
+        {"ＭＳ ゴシック", gothic},
+        {"MS Gothic", gothic},
+        {"MS UI Gothic", proportionalGothic},
+        {"Tahoma", proportionalGothic},
+    };
+    for (const auto& m : map) {
+        const QString name = QString::fromUtf8(m.name);
+        // Replaces what an earlier call set, so a second call leaves the same list.
+        QFont::removeSubstitutions(name);
+        QFont::insertSubstitutions(name, m.faces);
+    }
 }

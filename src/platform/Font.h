@@ -43,3 +43,10 @@ struct TFont {
 
 // Round-half-away-from-zero a*b/c with 64-bit intermediate, like the OS's MulDiv (-1 on c == 0).
 int osMulDiv(int a, int b, int c);
+
+// The face names the settings carry ("ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "MS UI Gothic", "Tahoma", ...)
+// are kept as they are stored; at start they are mapped to installed Japanese faces of the same
+// kind (Mincho for Mincho, Gothic for Gothic, proportional first where the name is proportional),
+// so that a month title asked for in a Mincho face is drawn in one. Call once after the
+// application object exists.
+void InstallFontSubstitutions();

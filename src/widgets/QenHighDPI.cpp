@@ -246,10 +246,12 @@ void scaleChildren(QWidget* parent, const std::function<int(int)>& scale) {
         if (w == nullptr || w->isWindow()) {
             continue;
         }
+        // The geometry is read before the limits change: a new minimum would first stretch a
+        // control that is narrower than it, and that stretched size would then be scaled again.
+        const QRect g = w->geometry();
         w->setMinimumSize(scaleLimit(w->minimumWidth(), 0, scale), scaleLimit(w->minimumHeight(), 0, scale));
         w->setMaximumSize(scaleLimit(w->maximumWidth(), NoMaximum, scale),
                           scaleLimit(w->maximumHeight(), NoMaximum, scale));
-        const QRect g = w->geometry();
         w->setGeometry(scale(g.x()), scale(g.y()), scale(g.width()), scale(g.height()));
         if (!keepsOwnFonts(w)) {
             scaleOwnWidgetFont(w, scale);

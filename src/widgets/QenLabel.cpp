@@ -34,7 +34,24 @@ TQenLabel::~TQenLabel() = default;
         update();                                                                                                      \
     }
 
-QEN_LABEL_SETTER(Caption, const QString&, true)
+void TQenLabel::SetCaption(const QString& v) {
+    if (FCaption == v) {
+        return;
+    }
+    FCaption = v;
+    FShownText.clear();
+    AdjustBounds();
+    update();
+}
+
+void TQenLabel::SetShownText(const QString& v) {
+    if (FShownText == v) {
+        return;
+    }
+    FShownText = v;
+    update();
+}
+
 QEN_LABEL_SETTER(Color, TColor, false)
 QEN_LABEL_SETTER(Transparent, bool, false)
 QEN_LABEL_SETTER(AutoSize, bool, true)
@@ -205,7 +222,7 @@ void TQenLabel::paintEvent(QPaintEvent*) {
         }
     }
 
-    const QString text = displayText(FCaption);
+    const QString text = displayText(ShownText());
     if (text.isEmpty()) {
         return;
     }

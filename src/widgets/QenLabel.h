@@ -20,6 +20,10 @@ public:
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& s);
+    // A shorter form of the caption, drawn in its place where the caption does not fit (empty:
+    // the caption itself). A new caption clears it; the size follows the caption.
+    QString ShownText() const { return FShownText.isEmpty() ? FCaption : FShownText; }
+    void SetShownText(const QString& s);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& f);
     // Background colour, used unless Transparent.
@@ -82,6 +86,7 @@ private:
     int BevelTotal() const;
 
     QString FCaption;
+    QString FShownText;
     TFont FFont;
     QFont FQFont; // FFont as drawn, converted once per change
     TColor FColor = clBtnFace;

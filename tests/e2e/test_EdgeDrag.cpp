@@ -163,6 +163,99 @@ TEST_F(EdgeDragTest, InnerGripDraggedTo250SnapsTo254WithCells34) {
     EXPECT_EQ(f.ReadInt(kDisplaySection, QStringLiteral("セル高"), -1), 21);
 }
 
+// At the bottom edge the inner grip is the top one. The height is snapped to whole cells when the
+// drag ends, exactly as a new start with the same cells lays it out, and the window ends 4 px (its
+// outer grip) past the monitor.
+TEST_F(EdgeDragTest, TopGripAtTheBottomEdgeSnapsToWholeCellsWhenTheDragEnds) {
+    {
+        TIniVx f;
+        f.SetFileName(QDir(h.programFolder()).filePath(QStringLiteral("orvane.INI")));
+        f.WriteStr(QStringLiteral("設定"), QStringLiteral("表示位置"), QStringLiteral("abeBottom"));
+        f.WriteBool(QStringLiteral("設定"), QStringLiteral("端まで使用"), false);
+        f.WriteInt(QStringLiteral("設定"), QStringLiteral("月数"), 2);
+    }
+    const QRect mon(0, 0, kScreenW, kScreenH);
+    auto isOut = [&](const QRect& r) { return E2eEdge::isOut(abeBottom, r, mon); };
+    auto startAndHold = [&]() -> QRect {
+        if (h.startProgram() < 0) {
+            return {};
+        }
+        const auto w = h.waitForWindow(
+            [](const TopLevelWindowInfo& i) { return i.className == "TFRM_ORVANE" && i.visible; }, kDragStartMs);
+        if (!w) {
+            return {};
+        }
+        win = w->id;
+        const QRect hiddenAt = h.waitForGeometry(
+            win, [&](const QRect& r) { return E2eEdge::isHidden(abeBottom, r, mon); }, kWaitMs);
+        h.click({hiddenAt.x() + 100, kScreenH - 1});
+        return h.waitForGeometry(win, isOut, kWaitMs);
+    };
+
+    QRect g = startAndHold();
+    ASSERT_TRUE(isOut(g)) << "not out at the bottom edge: " << describe(g);
+    // Press on the top grip and drag it up by 47 px, a distance that is no whole number of rows.
+    const QPoint press(g.x() + 100, g.y() + 2);
+    h.movePointer(press);
+    h.pressButton(1);
+    h.movePointer(press + QPoint(0, -20));
+    h.movePointer(press + QPoint(0, -47));
+    g = h.waitForGeometry(
+        win, [&](const QRect& r) { return r.height() > g.height() + 20; }, kWaitMs);
+    h.releaseButton(1);
+    h.movePointer({900, 300});
+    QThread::msleep(800);
+    const QRect dragged = h.geometry(win);
+    EXPECT_EQ(dragged.y() + dragged.height(), kScreenH + E2eEdge::kOuterGrip) << describe(dragged);
+    h.screenshot(QStringLiteral("edge_grip_bottom_dragged"));
+    ASSERT_TRUE(h.stopProgram(0, kWaitMs)) << "SIGTERM did not end the program";
+
+    // A new start with the cells just stored lays the window out the same.
+    const QRect restarted = startAndHold();
+    ASSERT_TRUE(isOut(restarted)) << describe(restarted);
+    EXPECT_EQ(dragged, restarted) << "after the drag " << describe(dragged) << ", after a restart "
+                                  << describe(restarted);
+    ASSERT_TRUE(h.stopProgram(1, kWaitMs)) << "SIGTERM did not end the program";
+}
+
+// A settings file with a cell width of 10000: the calendar is still reachable. Hidden, it leaves
+// its sliver; the tab is on the screen; held out, the window and the tab fit on the monitor. The
+// stored width is not rewritten, since nobody changed it.
+TEST_F(EdgeDragTest, AbsurdStoredCellWidthKeepsTheSliverAndTheTabOnTheMonitor) {
+    {
+        TIniVx f;
+        f.SetFileName(QDir(h.programFolder()).filePath(QStringLiteral("orvane.INI")));
+        f.WriteBool(QStringLiteral("設定"), QStringLiteral("端まで使用"), false);
+        f.WriteInt(QStringLiteral("設定"), QStringLiteral("月数"), 1);
+        f.WriteInt(QStringLiteral("設定"), QStringLiteral("セル幅"), 10000);
+        f.WriteInt(QStringLiteral("設定"), QStringLiteral("セル高"), 6363);
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndWaitHidden());
+    const QRect screen(0, 0, kScreenW, kScreenH);
+    const auto t = tab();
+    ASSERT_TRUE(t) << "no visible tab";
+    QRect tg = h.geometry(t->id);
+    EXPECT_TRUE(screen.contains(tg)) << "tab off the screen: " << describe(tg);
+
+    // The sliver brings it out.
+    QRect g = clickToHold();
+    ASSERT_TRUE(out(g)) << "the sliver did not bring it out: " << describe(g);
+    EXPECT_LT(g.width(), kScreenW) << describe(g);
+    tg = h.waitForGeometry(
+        t->id, [&](const QRect& r) { return r.x() == g.x() + g.width(); }, kWaitMs);
+    EXPECT_EQ(tg.x(), g.x() + g.width()) << describe(tg);
+    EXPECT_LE(tg.x() + tg.width(), kScreenW) << "tab beyond the monitor: " << describe(tg);
+    EXPECT_GE(tg.y(), 0) << describe(tg);
+    EXPECT_LE(tg.y() + tg.height(), kScreenH) << describe(tg);
+    h.screenshot(QStringLiteral("edge_absurd_cells"));
+
+    h.movePointer({900, 700});
+    ASSERT_TRUE(h.stopProgram(0, kWaitMs)) << "SIGTERM did not end the program";
+    TIniVx f;
+    f.SetFileName(settingsFile());
+    EXPECT_EQ(f.ReadInt(kDisplaySection, QStringLiteral("セル幅"), -1), 10000);
+}
+
 // Another program's window, mapped on the test's own connection.
 WindowId createOtherWindow(E2eHarness& h, QRect r) {
     xcb_connection_t* c = h.windows().connection();

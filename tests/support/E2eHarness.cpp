@@ -80,6 +80,15 @@ bool E2eHarness::startDisplay(const DisplayOptions& options) {
         m_error = QStringLiteral("cannot connect to ") + QString::fromLatin1(m_display);
         return false;
     }
+    if (options.xftDpi > 0) {
+        xcb_connection_t* c = m_windows->connection();
+        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const QByteArray resources = "Xft.dpi:\t" + QByteArray::number(options.xftDpi) + "\n";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            uint32_t(resources.size()), resources.constData());
+        xcb_flush(c);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the server has it
+    }
     if (options.twoMonitors) {
         const int half = options.screen.width() / 2;
         const int h = options.screen.height();

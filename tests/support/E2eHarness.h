@@ -46,6 +46,9 @@ public:
         QSize screen{kScreenW, kScreenH};
         // Split the screen into two RandR monitors side by side, each half as wide.
         bool twoMonitors = false;
+        // Above 0: the display's "Xft.dpi" resource, set as xrdb sets it (the RESOURCE_MANAGER
+        // property of the root window), which is where programs read the screen's density.
+        int xftDpi = 0;
     };
 
     E2eHarness();

@@ -56,6 +56,74 @@ TEST(DockedSize, TopEdgeSnapsCellHeightAndDerivesWidth) {
     EXPECT_EQ(s.window.top, 0);
 }
 
+// The grips, bar and status line scale with the density; the calendar panel starts below the
+// three top strips as scaled, so nothing overlaps.
+TEST(FormMetrics, ScaleWithTheDensity) {
+    const struct {
+        int dpi;
+        int grip, bar, status, calTop;
+    } cases[] = {{96, 4, 17, 13, 34}, {120, 5, 21, 16, 42}, {144, 6, 25, 19, 50}, {192, 8, 34, 26, 68}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const EdgeFormMetrics f = ScaledFormMetrics(c.dpi);
+        EXPECT_EQ(f.gripLeft, c.grip);
+        EXPECT_EQ(f.gripRight, c.grip);
+        EXPECT_EQ(f.gripTop, c.grip);
+        EXPECT_EQ(f.gripBottom, c.grip);
+        EXPECT_EQ(f.calLeft, c.grip);
+        EXPECT_EQ(f.ctrlBarHeight, c.bar);
+        EXPECT_EQ(f.statusHeight, c.status);
+        EXPECT_EQ(f.calTop, c.calTop);
+        EXPECT_EQ(f.calTop, f.gripTop + f.ctrlBarHeight + f.statusHeight);
+    }
+}
+
+struct CellClampCase {
+    const char* name;
+    TSCBarEdge edge;
+    int cellWidth, cellHeight; // as stored (already scaled to the monitor)
+    CellSize expected;
+};
+
+// A cell size from the settings file never makes the calendar unreachable: across the edge the
+// laid-out window and the 13 px tab fit on the monitor, so the hidden window's sliver and the tab
+// are on the screen. A size that fits is kept as it is.
+TEST(CellClamp, StoredCellsKeepTheWindowAndItsTabOnTheMonitor) {
+    constexpr int tab = 13;
+    const CellClampCase cases[] = {
+        {"left, default cells kept", abeLeft, 22, 14, {22, 14}},
+        {"left, 10000 wide", abeLeft, 10000, 6363, {178, 113}},
+        {"right, 10000 wide", abeRight, 10000, 6363, {178, 113}},
+        {"left, largest that fits kept", abeLeft, 178, 113, {178, 113}},
+        {"left, one more is too many", abeLeft, 179, 113, {178, 113}},
+        {"top, 10000 high", abeTop, 15714, 10000, {212, 135}},
+        {"bottom, 10000 high", abeBottom, 15714, 10000, {212, 135}},
+        {"bottom, default cells kept", abeBottom, 22, 14, {22, 14}},
+        {"left, zero becomes one", abeLeft, 0, 0, {1, 1}},
+    };
+    for (const CellClampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockParams p = params(c.edge);
+        p.cellWidth = c.cellWidth;
+        p.cellHeight = c.cellHeight;
+        const CellSize got = ClampCellsToMonitor(p, tab);
+        EXPECT_EQ(got, c.expected) << got.cellWidth << "x" << got.cellHeight;
+        // Laid out with these cells, the window and its tab are on the monitor across the edge.
+        p.cellWidth = got.cellWidth;
+        p.cellHeight = got.cellHeight;
+        const EdgeLayout lay = ApplyEdgeLayoutGeometry(p, false);
+        DockParams laid = p;
+        laid.window = lay.window;
+        const CellSnap snap = SnapCellsToWindow(laid);
+        EXPECT_EQ(snap.cellWidth, got.cellWidth);
+        if (IsVerticalEdge(c.edge)) {
+            EXPECT_LE(snap.window.width + tab, kMonitor.width);
+        } else {
+            EXPECT_LE(snap.window.height + tab, kMonitor.height);
+        }
+    }
+}
+
 TEST(MonthArrangement, LeftEdgeStacksFramesInOneColumn) {
     DockParams p = params(abeLeft);
     const QSize frame(MonthFrameWidth(22), MonthFrameHeight(14, 12));
@@ -193,6 +261,39 @@ TEST(Tab, ClampsToTheWindowExtent) {
     // A drag never moves the tab across the edge.
     EXPECT_EQ(ClampTabDrag(abeLeft, window, {170, 400, 13, 60}, {300, 10}), QPoint(170, 100));
     EXPECT_EQ(ClampTabDrag(abeTop, top, {400, 160, 90, 13}, {500, 999}), QPoint(500, 160));
+}
+
+struct ShortWindowTabCase {
+    const char* name;
+    TSCBarEdge edge;
+    EdgeRect window;
+    EdgeRect tab;
+    QPoint expected;
+};
+
+// A window shorter along the edge than the tab (one month, not to the end of the screen): the tab
+// covers the window and stays on the monitor, never above or beside it.
+TEST(Tab, WindowShorterThanTheTabKeepsTheTabOnTheMonitor) {
+    const ShortWindowTabCase cases[] = {
+        {"left edge, window at the monitor's top", abeLeft, {0, 0, 170, 100}, {170, 300, 13, 169}, {170, 0}},
+        {"left edge, tab dragged above", abeLeft, {0, 0, 170, 100}, {170, -500, 13, 169}, {170, 0}},
+        {"left edge, window at the bottom", abeLeft, {0, 960, 170, 64}, {170, 0, 13, 169}, {170, 1024 - 169}},
+        {"left edge, window in the middle", abeLeft, {0, 500, 170, 100}, {170, 0, 13, 169}, {170, 500 + 100 - 169}},
+        {"top edge, window at the left", abeTop, {0, 0, 200, 160}, {900, 160, 300, 13}, {0, 160}},
+        {"bottom edge, window at the right", abeBottom, {1180, 864, 100, 160}, {0, 851, 300, 13}, {980, 851}},
+    };
+    for (const ShortWindowTabCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint p = ClampTabToWindow(c.edge, c.window, c.tab, kMonitor);
+        EXPECT_EQ(p, c.expected);
+        const EdgeRect placed{p.x(), p.y(), c.tab.width, c.tab.height};
+        EXPECT_GE(placed.top, kMonitor.top);
+        EXPECT_LE(placed.bottom(), kMonitor.bottom());
+        EXPECT_GE(placed.left, kMonitor.left);
+        EXPECT_LE(placed.right(), kMonitor.right());
+        // A drag along the edge obeys the same rule.
+        EXPECT_EQ(ClampTabDrag(c.edge, c.window, c.tab, {c.tab.left, c.tab.top}, kMonitor), c.expected);
+    }
 }
 
 TEST(Tab, NewEdgeAttachesAndBringsTheTabOntoTheMonitor) {
@@ -539,6 +640,33 @@ TEST(StatusLine, DayUnderThePointerThenTheBlankStatusThenTheClock) {
     for (const Case& c : cases) {
         EXPECT_EQ(StatusLineText(c.day, c.blank, now, c.admin), c.expected) << c.expected.toStdString();
     }
+}
+
+// Running as administrator in a narrow window: the mark stays whole and the clock gives up its
+// date, then its seconds. Texts other than the clock are never shortened here.
+TEST(StatusLine, AdministratorMarkStaysWholeAndTheClockShortens) {
+    const TDateTime now = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0);
+    const QString mark = QString::fromUtf16(kAdminMark);
+    struct Case {
+        int room; // characters the line holds
+        QString expected;
+    };
+    const Case cases[] = {
+        {100, QStringLiteral("2026/03/04 05:06:07") + mark},
+        {int(QStringLiteral("2026/03/04 05:06:07").size() + mark.size()), QStringLiteral("2026/03/04 05:06:07") + mark},
+        {int(QStringLiteral("03/04 05:06:07").size() + mark.size()), QStringLiteral("03/04 05:06:07") + mark},
+        {int(QStringLiteral("05:06:07").size() + mark.size()), QStringLiteral("05:06:07") + mark},
+        {int(QStringLiteral("05:06").size() + mark.size()), QStringLiteral("05:06") + mark},
+        {3, QStringLiteral("05:06") + mark},
+    };
+    for (const Case& c : cases) {
+        const auto fits = [&](const QString& t) { return t.size() <= c.room; };
+        EXPECT_EQ(StatusLineText(QString(), QString(), now, true, fits), c.expected) << c.room;
+        EXPECT_EQ(StatusLineText(QString(), QString(), now, false, fits), QStringLiteral("2026/03/04 05:06:07"));
+    }
+    const auto nothingFits = [](const QString&) { return false; };
+    EXPECT_EQ(StatusLineText(QStringLiteral("春分の日"), QString(), now, true, nothingFits),
+              QStringLiteral("春分の日"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "FakeWindowService.h"
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
+#include "edge/StatusLine.h"
+#include "platform/os/SystemService.h"
 #include "storage/IniVx.h"
 #include "widgets/PbHntCtl.h"
 #include "widgets/QenButton.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,6 +36,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // The faces the program maps its stored font names to at start.
+        InstallFontSubstitutions();
         setWindowServiceForTesting(&desk);
         w = std::make_unique<TFRM_ORVANE>(dir.filePath(QStringLiteral("orvane")));
     }
@@ -160,6 +165,72 @@ TEST_F(MainWindowTest, StatusLineShowsTheVersionUntilTheFirstMouseMoveThenTheClo
     w->ApplicationEventsIdle();
     EXPECT_EQ(w->LBL_STATUS->Caption(), "1年前を表示");
     setClockForTesting(nullptr);
+}
+
+// At a vertical edge the status line is centred across the whole window for every text it
+// shows: the version, the clock, a button's hint and a holiday name.
+TEST_F(MainWindowTest, StatusLineSpansTheWindowAndIsCentredForEveryText) {
+    setClockForTesting(&fixedNow);
+    ASSERT_EQ(w->Edge(), abeLeft);
+    auto expectSpansTheWindow = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(w->LBL_STATUS->Alignment(), taCenter);
+        EXPECT_EQ(w->LBL_STATUS->x(), 0);
+        EXPECT_EQ(w->LBL_STATUS->width(), w->width());
+    };
+    w->ApplicationEventsIdle();
+    expectSpansTheWindow("version");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->PNL_CAL, &move);
+    w->ApplicationEventsIdle();
+    ASSERT_TRUE(w->LBL_STATUS->Caption().startsWith(QStringLiteral("2026/12/15")));
+    expectSpansTheWindow("clock");
+    for (const char* text : {"1年前を表示", "元日", "x"}) {
+        w->CALSetting->SetStatus(QString::fromUtf8(text));
+        w->ApplicationEventsIdle();
+        ASSERT_EQ(w->LBL_STATUS->Caption(), QString::fromUtf8(text));
+        expectSpansTheWindow(text);
+    }
+    setClockForTesting(nullptr);
+}
+
+// The machine's own answers, except that the process runs as administrator.
+struct AdministratorSystem : SystemService {
+    std::unique_ptr<SystemService> real = createPlatformSystemService();
+    bool isAdministrator() override { return true; }
+    QString userName() override { return real->userName(); }
+    QString computerName() override { return real->computerName(); }
+    SystemVersion version() override { return real->version(); }
+    int lastErrorCode() override { return real->lastErrorCode(); }
+    QString errorText(int code) override { return real->errorText(code); }
+    QString shortPathName(const QString& path) override { return real->shortPathName(path); }
+    QString longPathName(const QString& path) override { return real->longPathName(path); }
+    QString executablePath() override { return real->executablePath(); }
+};
+
+// As administrator in the 170 px window, the whole mark is drawn within the line's margins: the
+// clock gives way, the status itself stays the whole text.
+TEST_F(MainWindowTest, AdministratorMarkIsReadableInTheNarrowWindow) {
+    AdministratorSystem admin;
+    setSystemServiceForTesting(&admin);
+    setClockForTesting(&fixedNow);
+    ASSERT_EQ(w->width(), 170);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->PNL_CAL, &move);
+    w->ApplicationEventsIdle();
+    const QString mark = QString::fromUtf16(kAdminMark);
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "2026/12/15 09:05:07" + mark);
+    const QString shown = w->LBL_STATUS->ShownText();
+    EXPECT_TRUE(shown.endsWith(mark)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("09:05"))) << shown.toStdString();
+    const int room = w->LBL_STATUS->width() - w->LBL_STATUS->LeftMargins() - w->LBL_STATUS->RightMargins();
+    EXPECT_LE(QFontMetrics(w->LBL_STATUS->Font().toQFont()).horizontalAdvance(shown), room) << shown.toStdString();
+    // A hint takes the line as it is.
+    w->CALSetting->SetStatus(QStringLiteral("1年前を表示"));
+    w->ApplicationEventsIdle();
+    EXPECT_EQ(w->LBL_STATUS->ShownText(), "1年前を表示");
+    setClockForTesting(nullptr);
+    setSystemServiceForTesting(nullptr);
 }
 
 } // namespace

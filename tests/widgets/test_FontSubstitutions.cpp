@@ -1,0 +1,49 @@
+// The face names stored in settings files resolve to installed Japanese faces of the same kind:
+// a Mincho name draws in a Mincho face, a Gothic name in a Gothic face, never in a generic
+// fallback.
+#include "platform/Font.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SubstitutionCase {
+    const char* stored;
+    QStringList acceptable; // the installed faces that may answer, best first
+};
+
+TEST(FontSubstitutions, StoredFaceNamesResolveToJapaneseFacesOfTheirKind) {
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QStringLiteral("IPAMincho")) || !families.contains(QStringLiteral("IPAGothic"))) {
+        GTEST_SKIP() << "the IPA fonts (scripts/deps.sh) are not installed";
+    }
+    InstallFontSubstitutions();
+    const QStringList mincho = {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
+                                QStringLiteral("Noto Serif CJK JP")};
+    const QStringList gothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                QStringLiteral("Noto Sans CJK JP")};
+    const SubstitutionCase cases[] = {
+        {"ＭＳ Ｐ明朝", mincho}, {"ＭＳ Ｐゴシック", gothic}, {"MS UI Gothic", gothic},
+        {"Tahoma", gothic},      {"ＭＳ 明朝", mincho},       {"ＭＳ ゴシック", gothic},
+    };
+    for (const SubstitutionCase& c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        SCOPED_TRACE(c.stored);
+        QFont f(stored);
+        f.setPixelSize(12);
+        const QString resolved = QFontInfo(f).family();
+        EXPECT_TRUE(c.acceptable.contains(resolved, Qt::CaseInsensitive)) << resolved.toStdString();
+        // The stored name itself is kept: the font still carries it, so it is written back as read.
+        EXPECT_EQ(f.family(), stored);
+    }
+    // The proportional names prefer the proportional faces.
+    EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8("ＭＳ Ｐ明朝"))).family(), QStringLiteral("IPAPMincho"));
+    EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8("ＭＳ Ｐゴシック"))).family(), QStringLiteral("IPAPGothic"));
+}
+
+} // namespace
