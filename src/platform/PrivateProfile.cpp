@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <unicode/ucnv.h>
@@ -184,21 +185,36 @@ enum class Kind : quint8 { Blank, Other, Comment, Section, Key };
 enum class Eol : quint8 { None, Cr, Lf, CrLf };
 
 // What is kept of a line is small, so that a large file stays small in memory: the stored bytes
-// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value.
+// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value
+// nor of the name (both are found in the text when asked for).
 struct Line {
     QByteArray raw; // stored bytes without the line end; empty in a UTF-16 file
-    QString text;   // decoded
-    QString name;   // section or key name as written
-    QString folded; // its case-folded form
+    QString text;   // decoded; in a UTF-16 file a view of the file's bytes until changed
     Kind kind = Kind::Blank;
     Eol eol = Eol::None;
     bool dirty = false;
 };
 
+// The section name of a header line or the key name of an entry, blanks around it dropped.
+QString nameOf(const Line& l) {
+    const QString& t = l.text;
+    qsizetype p = 0;
+    while (p < t.size() && isBlank(t[p])) {
+        ++p;
+    }
+    if (l.kind == Kind::Section) {
+        return trimBlanks(QStringView(t).mid(p + 1, t.lastIndexOf(u']') - p - 1).toString());
+    }
+    if (l.kind == Kind::Key) {
+        return trimBlanks(QStringView(t).mid(p, t.indexOf(u'=', p) - p).toString());
+    }
+    return QString();
+}
+
 // The value a read returns for a key line: the text after the first "=", blanks dropped, then
 // one pair of enclosing quotes.
 QString lineValue(const Line& l) {
-    return readValue(l.text.mid(l.text.indexOf(u'=') + 1));
+    return readValue(QStringView(l.text).mid(l.text.indexOf(u'=') + 1).toString());
 }
 
 Eol eolOf(QChar a, QChar b) {
@@ -225,14 +241,93 @@ size_t qHash(const KeyRef& k, size_t seed = 0) {
     return qHashMulti(seed, k.section, k.folded);
 }
 
+// A key by its section and the hash of its folded name: no copy of the name is kept.
+struct KeyId {
+    int section;
+    size_t hash;
+    bool operator==(const KeyId&) const = default;
+};
+size_t qHash(const KeyId& k, size_t seed = 0) {
+    return qHashMulti(seed, k.section, k.hash);
+}
+
+// The first line of each key of each section. Keys are found by the hash of their name and
+// confirmed against the line itself; the rare key whose hash equals another's in its section is
+// kept by its name.
+class KeyIndex {
+public:
+    // The line of the key's first occurrence, or -1.
+    template <class NameAt> int find(int section, const QString& folded, NameAt nameAt) const {
+        auto it = byHash_.constFind(KeyId{section, qHash(folded)});
+        if (it == byHash_.constEnd()) {
+            return -1;
+        }
+        if (nameAt(it.value()) == folded) {
+            return it.value();
+        }
+        return byName_.value(KeyRef{section, folded}, -1);
+    }
+    // Records a key's line; false when the key is already known.
+    template <class NameAt> bool insert(int section, const QString& folded, int line, NameAt nameAt) {
+        const KeyId id{section, qHash(folded)};
+        auto it = byHash_.constFind(id);
+        if (it == byHash_.constEnd()) {
+            byHash_.insert(id, line);
+            return true;
+        }
+        if (nameAt(it.value()) == folded) {
+            return false;
+        }
+        KeyRef ref{section, folded};
+        if (byName_.contains(ref)) {
+            return false;
+        }
+        byName_.insert(std::move(ref), line);
+        return true;
+    }
+    // Lines from `at` on moved down by one.
+    void shift(int at) {
+        for (int& k : byHash_) {
+            k += k >= at ? 1 : 0;
+        }
+        for (int& k : byName_) {
+            k += k >= at ? 1 : 0;
+        }
+    }
+    void clear() {
+        byHash_.clear();
+        byName_.clear();
+    }
+
+private:
+    QHash<KeyId, int> byHash_;
+    QHash<KeyRef, int> byName_;
+};
+
+// Views into the bytes of a UTF-16 file cost no memory of their own: on a little-endian machine
+// the lines of such a file are views of the file's bytes until they change. Whatever hands text
+// out of a line makes a copy of it (a view must not outlive the parse).
+constexpr bool kViewsOfBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+
+QString viewOf(const QByteArray& buffer, qsizetype at, qsizetype units) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(buffer.constData() + at), units);
+}
+
 struct Parsed {
     Encoding enc = Encoding::Utf16LE;
-    QByteArray bytes; // the file content this was parsed from (or serialised to)
+    QByteArray bytes;  // the file content this was parsed from (or serialised to)
+    QByteArray viewed; // the buffer that lines' views point into (kept alive with them)
     std::vector<Line> lines;
     QHash<QString, int> sectionIndex; // folded name -> index into sections
     QHash<QString, int> exactSection; // each spelling in the file -> the same index
     std::vector<SectionInfo> sections;
-    QHash<KeyRef, int> firstKey; // (section, folded key) -> line of the key's first occurrence
+    KeyIndex firstKey; // (section, folded key) -> line of the key's first occurrence
+
+    // The folded name of the key at a line.
+    auto keyNameAt() const {
+        return [this](int line) { return nameOf(lines[size_t(line)]).toCaseFolded(); };
+    }
+    int keyLine(int section, const QString& folded) const { return firstKey.find(section, folded, keyNameAt()); }
 
     void classify(Line& l) const {
         const QString& t = l.text;
@@ -240,8 +335,6 @@ struct Parsed {
         while (p < t.size() && isBlank(t[p])) {
             ++p;
         }
-        l.name.clear();
-        l.folded.clear();
         if (p == t.size()) {
             l.kind = Kind::Blank;
             return;
@@ -255,8 +348,6 @@ struct Parsed {
             const qsizetype close = t.lastIndexOf(u']');
             if (close > p) {
                 l.kind = Kind::Section;
-                l.name = trimBlanks(t.mid(p + 1, close - p - 1));
-                l.folded = l.name.toCaseFolded();
                 return;
             }
         }
@@ -267,8 +358,6 @@ struct Parsed {
             return;
         }
         l.kind = Kind::Key;
-        l.name = trimBlanks(t.mid(p, eq - p));
-        l.folded = l.name.toCaseFolded();
     }
 
     void reindex() {
@@ -280,20 +369,20 @@ struct Parsed {
         for (int i = 0; i < int(lines.size()); ++i) {
             const Line& l = lines[size_t(i)];
             if (l.kind == Kind::Section) {
-                auto it = sectionIndex.constFind(l.folded);
+                QString name = nameOf(l);
+                QString folded = name.toCaseFolded();
+                auto it = sectionIndex.constFind(folded);
                 if (it == sectionIndex.constEnd()) {
                     current = int(sections.size());
-                    sectionIndex.insert(l.folded, current);
-                    sections.push_back(SectionInfo{l.name, {}, {}});
+                    sectionIndex.insert(std::move(folded), current);
+                    sections.push_back(SectionInfo{name, {}, {}});
                 } else {
                     current = it.value();
                 }
                 sections[size_t(current)].headers.push_back(i);
-                exactSection.insert(l.name, current);
+                exactSection.insert(std::move(name), current);
             } else if (l.kind == Kind::Key && current >= 0) {
-                KeyRef ref{current, l.folded};
-                if (!firstKey.contains(ref)) {
-                    firstKey.insert(std::move(ref), i);
+                if (firstKey.insert(current, nameOf(l).toCaseFolded(), i, keyNameAt())) {
                     sections[size_t(current)].keyLinesInOrder.push_back(i);
                 }
             }
@@ -309,15 +398,11 @@ struct Parsed {
         if (l.kind != Kind::Key) {
             return false;
         }
-        KeyRef ref{si, l.folded};
-        if (firstKey.contains(ref)) {
-            return false;
-        }
         // Lines from `at` on moved down by one; sections wholly above it are not touched. A line
-        // added at the end of the file (a new section's keys) moves nothing.
+        // added at the end of the file (a new section's keys) moves nothing. (A key that turns
+        // out to be known already makes the caller rebuild the index.)
         if (at + 1 < int(lines.size())) {
-            for (int i = 0; i < int(sections.size()); ++i) {
-                SectionInfo& s = sections[size_t(i)];
+            for (SectionInfo& s : sections) {
                 const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
                 if (last < at) {
                     continue;
@@ -326,14 +411,14 @@ struct Parsed {
                     h += h >= at ? 1 : 0;
                 }
                 for (int& k : s.keyLinesInOrder) {
-                    if (k >= at) {
-                        ++k;
-                        firstKey[KeyRef{i, lines[size_t(k)].folded}] = k;
-                    }
+                    k += k >= at ? 1 : 0;
                 }
             }
+            firstKey.shift(at);
         }
-        firstKey.insert(std::move(ref), at);
+        if (!firstKey.insert(si, nameOf(l).toCaseFolded(), at, keyNameAt())) {
+            return false;
+        }
         std::vector<int>& order = sections[size_t(si)].keyLinesInOrder;
         order.insert(std::lower_bound(order.begin(), order.end(), at), at);
         return true;
@@ -343,14 +428,19 @@ struct Parsed {
     bool indexNewSection(int h) {
         const Line& hl = lines[size_t(h)];
         const Line& kl = lines[size_t(h) + 1];
-        if (hl.kind != Kind::Section || kl.kind != Kind::Key || sectionIndex.contains(hl.folded)) {
+        if (hl.kind != Kind::Section || kl.kind != Kind::Key) {
+            return false;
+        }
+        const QString name = nameOf(hl);
+        QString folded = name.toCaseFolded();
+        if (sectionIndex.contains(folded)) {
             return false;
         }
         const int si = int(sections.size());
-        sectionIndex.insert(hl.folded, si);
-        exactSection.insert(hl.name, si);
-        sections.push_back(SectionInfo{hl.name, {h}, {h + 1}});
-        firstKey.insert(KeyRef{si, kl.folded}, h + 1);
+        sectionIndex.insert(std::move(folded), si);
+        exactSection.insert(name, si);
+        sections.push_back(SectionInfo{name, {h}, {h + 1}});
+        firstKey.insert(si, nameOf(kl).toCaseFolded(), h + 1, keyNameAt());
         return true;
     }
 
@@ -360,7 +450,7 @@ struct Parsed {
         return it != exactSection.constEnd() ? &sections[size_t(it.value())] : section(fold(name));
     }
     int findKey(const SectionInfo& s, const QString& key) const {
-        return firstKey.value(KeyRef{int(&s - sections.data()), fold(key)}, -1);
+        return keyLine(int(&s - sections.data()), fold(key));
     }
 
     const SectionInfo* section(const QString& foldedName) const {
@@ -413,8 +503,14 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
     if (p->enc == Encoding::Utf16LE) {
         const qsizetype start = bytes.isEmpty() ? 0 : 2;
         const qsizetype units = (bytes.size() - start) / 2; // an odd trailing byte is ignored
-        QString all(units, Qt::Uninitialized);
-        qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
+        QString all;
+        if constexpr (kViewsOfBytes) {
+            p->viewed = bytes;
+            all = viewOf(bytes, start, units);
+        } else {
+            all = QString(units, Qt::Uninitialized);
+            qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
+        }
         qsizetype i = 0;
         while (i < units) {
             qsizetype j = i;
@@ -426,7 +522,11 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
                 k += (all[k] == u'\r' && k + 1 < units && all[k + 1] == u'\n') ? 2 : 1;
             }
             Line l;
-            l.text = all.mid(i, j - i);
+            if constexpr (kViewsOfBytes) {
+                l.text = viewOf(bytes, start + 2 * i, j - i);
+            } else {
+                l.text = all.mid(i, j - i);
+            }
             l.eol = j < units ? eolOf(all[j], k - j == 2 ? all[j + 1] : QChar()) : Eol::None;
             p->lines.push_back(std::move(l));
             i = k;
@@ -470,7 +570,7 @@ bool encodeLine(Encoding enc, const QString& text, QByteArray& out, Cp932* cp) {
     switch (enc) {
     case Encoding::Utf16LE:
         out.resize(text.size() * 2);
-        qToLittleEndian<quint16>(text.utf16(), text.size(), out.data());
+        qToLittleEndian<quint16>(text.constData(), text.size(), out.data());
         return true;
     case Encoding::Utf8:
     case Encoding::Utf8Bom:
@@ -530,7 +630,7 @@ QByteArray serialiseAs(Parsed& p) {
             // UTF-16 text is exactly its bytes: nothing else is kept of the line.
             const qsizetype at = out.size();
             out.resize(at + 2 * l.text.size());
-            qToLittleEndian<quint16>(l.text.utf16(), l.text.size(), out.data() + at);
+            qToLittleEndian<quint16>(l.text.constData(), l.text.size(), out.data() + at);
             if (!l.raw.isNull()) {
                 l.raw.clear();
             }
@@ -547,6 +647,17 @@ QByteArray serialiseAs(Parsed& p) {
         out += p.eolBytes(l.eol);
     }
     p.bytes = out;
+    if (wide && kViewsOfBytes) {
+        // The lines become views of the new bytes: changed lines give their copies back and the
+        // old bytes are freed.
+        qsizetype at = 2;
+        for (Line& l : p.lines) {
+            const qsizetype n = l.text.size();
+            l.text = viewOf(out, at, n);
+            at += 2 * n + p.eolBytes(l.eol).size();
+        }
+        p.viewed = out;
+    }
     return out;
 }
 
@@ -993,10 +1104,10 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
     Line nl;
     nl.dirty = true;
     if (s) {
-        auto it = p.firstKey.constFind(KeyRef{int(s - p.sections.data()), k.toCaseFolded()});
-        if (it != p.firstKey.constEnd()) {
-            Line& l = p.lines[size_t(it.value())];
-            const QString text = l.name + u'=' + value;
+        const int found = p.keyLine(int(s - p.sections.data()), k.toCaseFolded());
+        if (found >= 0) {
+            Line& l = p.lines[size_t(found)];
+            const QString text = nameOf(l) + u'=' + value;
             if (l.text == text) {
                 return false;
             }
@@ -1049,7 +1160,7 @@ bool removeKey(Parsed& p, const QString& section, const QString& key, const QStr
         const int end = p.occurrenceEnd(h);
         for (int i = h + 1; i < end; ++i) {
             const Line& l = p.lines[size_t(i)];
-            if (l.kind == Kind::Key && l.folded == fk) {
+            if (l.kind == Kind::Key && nameOf(l).toCaseFolded() == fk) {
                 doomed.push_back(i);
             }
         }
@@ -1097,8 +1208,9 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
     }
     // A value with a line break never matches a line and is refused on the way.
     const Line& l = p->lines[size_t(line)];
-    const qsizetype n = l.name.size();
-    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(l.name) && l.text[n] == u'=' &&
+    const QString name = nameOf(l);
+    const qsizetype n = name.size();
+    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(name) && l.text[n] == u'=' &&
              QStringView(l.text).mid(n + 1) == value);
 }
 
@@ -1137,7 +1249,7 @@ QStringList keysIn(const Parsed* p, const QString& section) {
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
-                out << p->lines[size_t(i)].name;
+                out << nameOf(p->lines[size_t(i)]);
             }
         }
     }
@@ -1150,7 +1262,7 @@ QList<QPair<QString, QString>> valuesIn(const Parsed* p, const QString& section)
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
                 const Line& l = p->lines[size_t(i)];
-                out.append({l.name, lineValue(l)});
+                out.append({nameOf(l), lineValue(l)});
             }
         }
     }
