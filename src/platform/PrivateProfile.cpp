@@ -188,8 +188,11 @@ enum class Eol : quint8 { None, Cr, Lf, CrLf };
 // only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value
 // nor of the name (both are found in the text when asked for).
 struct Line {
-    QByteArray raw; // stored bytes without the line end; empty in a UTF-16 file
-    QString text;   // decoded; in a UTF-16 file a view of the file's bytes until changed
+    QString text; // decoded; in a UTF-16 file a view of the file's bytes until changed
+    // Other encodings: where the line's stored bytes (without the line end) are in the file's
+    // bytes; a changed line is encoded afresh when written.
+    qint64 rawAt = 0;
+    qint64 rawSize = 0;
     Kind kind = Kind::Blank;
     Eol eol = Eol::None;
     bool dirty = false;
@@ -551,10 +554,12 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
                 k += (d[k] == '\r' && k + 1 < n && d[k + 1] == '\n') ? 2 : 1;
             }
             Line l;
-            l.raw = bytes.mid(i, j - i);
+            l.rawAt = i;
+            l.rawSize = j - i;
             l.eol =
                 j < n ? eolOf(QLatin1Char(d[j]), k - j == 2 ? QLatin1Char(d[j + 1]) : QLatin1Char('\0')) : Eol::None;
-            l.text = cp ? cp->decode(l.raw) : QString::fromUtf8(l.raw);
+            const QByteArray raw = QByteArray::fromRawData(d + i, j - i);
+            l.text = cp ? cp->decode(raw) : QString::fromUtf8(raw);
             p->lines.push_back(std::move(l));
             i = k;
         }
@@ -606,8 +611,9 @@ QByteArray serialiseAs(Parsed& p) {
     if (p.enc == Encoding::Cp932) {
         cp = std::make_unique<Cp932>();
     }
+    QByteArray encoded;
     for (Line& l : p.lines) {
-        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
+        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, encoded, cp.get())) {
             p.enc = Encoding::Utf16LE;
             for (Line& all : p.lines) {
                 all.dirty = true;
@@ -631,14 +637,16 @@ QByteArray serialiseAs(Parsed& p) {
             const qsizetype at = out.size();
             out.resize(at + 2 * l.text.size());
             qToLittleEndian<quint16>(l.text.constData(), l.text.size(), out.data() + at);
-            if (!l.raw.isNull()) {
-                l.raw.clear();
-            }
         } else {
+            const qsizetype at = out.size();
             if (l.dirty) {
-                encodeLine(p.enc, l.text, l.raw, cp.get());
+                encodeLine(p.enc, l.text, encoded, cp.get());
+                out += encoded;
+            } else {
+                out += QByteArrayView(p.bytes.constData() + l.rawAt, l.rawSize);
             }
-            out += l.raw;
+            l.rawAt = at;
+            l.rawSize = out.size() - at;
         }
         l.dirty = false;
         if (l.eol == Eol::None) {
