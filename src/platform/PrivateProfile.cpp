@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -193,6 +194,7 @@ struct Line {
     // bytes; a changed line is encoded afresh when written.
     qint64 rawAt = 0;
     qint64 rawSize = 0;
+    int next = -1; // the line that follows in the file, -1 after the last
     Kind kind = Kind::Blank;
     Eol eol = Eol::None;
     bool dirty = false;
@@ -320,7 +322,12 @@ struct Parsed {
     Encoding enc = Encoding::Utf16LE;
     QByteArray bytes;  // the file content this was parsed from (or serialised to)
     QByteArray viewed; // the buffer that lines' views point into (kept alive with them)
+    // Lines are kept in the order they were made and chained in file order (a line's index never
+    // changes, so that a new key costs no move of the lines after it nor of the index); removed
+    // lines are unchained and dropped at the next write.
     std::vector<Line> lines;
+    int head = -1, tail = -1;
+    bool hasRemoved = false;
     QHash<QString, int> sectionIndex; // folded name -> index into sections
     QHash<QString, int> exactSection; // each spelling in the file -> the same index
     std::vector<SectionInfo> sections;
@@ -369,7 +376,7 @@ struct Parsed {
         sections.clear();
         firstKey.clear();
         int current = -1;
-        for (int i = 0; i < int(lines.size()); ++i) {
+        for (int i = head; i >= 0; i = lines[size_t(i)].next) {
             const Line& l = lines[size_t(i)];
             if (l.kind == Kind::Section) {
                 QString name = nameOf(l);
@@ -392,38 +399,71 @@ struct Parsed {
         }
     }
 
-    // Keeps the index after a key line was inserted at line `at` into section si, without
-    // rebuilding it: a write to a large file costs what it changes, not the file's size. False
-    // when the line did not come out as a plain new key (a key name that reads as a comment or a
-    // header): the caller then rebuilds the index.
+    // Adds a line to the file after line `after` (-1: at the end); returns its index.
+    int link(Line l, int after) {
+        const int at = int(lines.size());
+        if (after < 0) {
+            after = tail;
+        }
+        l.next = after >= 0 ? lines[size_t(after)].next : head;
+        lines.push_back(std::move(l));
+        if (after >= 0) {
+            lines[size_t(after)].next = at;
+        } else {
+            head = at;
+        }
+        if (after == tail) {
+            tail = at;
+        }
+        return at;
+    }
+
+    // Takes the given lines out of the file; the index must be rebuilt afterwards.
+    void unlink(const QSet<int>& doomed) {
+        int prev = -1;
+        for (int i = head; i >= 0; i = lines[size_t(i)].next) {
+            if (!doomed.contains(i)) {
+                if (prev >= 0) {
+                    lines[size_t(prev)].next = i;
+                } else {
+                    head = i;
+                }
+                prev = i;
+            }
+        }
+        if (prev >= 0) {
+            lines[size_t(prev)].next = -1;
+        } else {
+            head = -1;
+        }
+        tail = prev;
+        hasRemoved = true;
+    }
+
+    // The lines of the section occurrence whose header is at h, the header excluded.
+    template <class F> void forOccurrence(int h, F f) const {
+        for (int i = lines[size_t(h)].next; i >= 0 && lines[size_t(i)].kind != Kind::Section;
+             i = lines[size_t(i)].next) {
+            f(i);
+        }
+    }
+
+    // Keeps the index after the key line `at` was added to the first occurrence of section si,
+    // after its other lines, without rebuilding it: a write to a large file costs what it
+    // changes, not the file's size. False when the line did not come out as a plain new key (a
+    // key name that reads as a comment or a header): the caller then rebuilds the index.
     bool indexNewKey(int si, int at) {
         const Line& l = lines[size_t(at)];
-        if (l.kind != Kind::Key) {
+        if (l.kind != Kind::Key || !firstKey.insert(si, nameOf(l).toCaseFolded(), at, keyNameAt())) {
             return false;
         }
-        // Lines from `at` on moved down by one; sections wholly above it are not touched. A line
-        // added at the end of the file (a new section's keys) moves nothing. (A key that turns
-        // out to be known already makes the caller rebuild the index.)
-        if (at + 1 < int(lines.size())) {
-            for (SectionInfo& s : sections) {
-                const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
-                if (last < at) {
-                    continue;
-                }
-                for (int& h : s.headers) {
-                    h += h >= at ? 1 : 0;
-                }
-                for (int& k : s.keyLinesInOrder) {
-                    k += k >= at ? 1 : 0;
-                }
-            }
-            firstKey.shift(at);
-        }
-        if (!firstKey.insert(si, nameOf(l).toCaseFolded(), at, keyNameAt())) {
-            return false;
-        }
-        std::vector<int>& order = sections[size_t(si)].keyLinesInOrder;
-        order.insert(std::lower_bound(order.begin(), order.end(), at), at);
+        // Listed after the keys of the first occurrence, before those of later ones.
+        SectionInfo& s = sections[size_t(si)];
+        QSet<int> first;
+        forOccurrence(s.headers.front(), [&](int i) { first.insert(i); });
+        auto pos =
+            std::find_if(s.keyLinesInOrder.begin(), s.keyLinesInOrder.end(), [&](int k) { return !first.contains(k); });
+        s.keyLinesInOrder.insert(pos, at);
         return true;
     }
 
@@ -459,15 +499,6 @@ struct Parsed {
     const SectionInfo* section(const QString& foldedName) const {
         auto it = sectionIndex.constFind(foldedName);
         return it == sectionIndex.constEnd() ? nullptr : &sections[size_t(it.value())];
-    }
-
-    // The line after the last line of the section occurrence whose header is at h.
-    int occurrenceEnd(int h) const {
-        int i = h + 1;
-        while (i < int(lines.size()) && lines[size_t(i)].kind != Kind::Section) {
-            ++i;
-        }
-        return i;
     }
 
     // The bytes of a line end in this file's encoding (None is written as CR LF).
@@ -564,9 +595,13 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             i = k;
         }
     }
-    for (Line& l : p->lines) {
-        p->classify(l);
+    const int n = int(p->lines.size());
+    for (int i = 0; i < n; ++i) {
+        p->lines[size_t(i)].next = i + 1 < n ? i + 1 : -1;
+        p->classify(p->lines[size_t(i)]);
     }
+    p->head = n > 0 ? 0 : -1;
+    p->tail = n - 1;
     p->reindex();
     return p;
 }
@@ -607,6 +642,23 @@ QByteArray serialise(Parsed& p) {
 }
 
 QByteArray serialiseAs(Parsed& p) {
+    if (p.hasRemoved) {
+        // Drop the lines taken out: the kept ones in file order, the index rebuilt.
+        std::vector<Line> kept;
+        kept.reserve(p.lines.size());
+        for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
+            kept.push_back(std::move(p.lines[size_t(i)]));
+        }
+        const int n = int(kept.size());
+        for (int i = 0; i < n; ++i) {
+            kept[size_t(i)].next = i + 1 < n ? i + 1 : -1;
+        }
+        p.lines = std::move(kept);
+        p.head = n > 0 ? 0 : -1;
+        p.tail = n - 1;
+        p.hasRemoved = false;
+        p.reindex();
+    }
     std::unique_ptr<Cp932> cp;
     if (p.enc == Encoding::Cp932) {
         cp = std::make_unique<Cp932>();
@@ -630,8 +682,8 @@ QByteArray serialiseAs(Parsed& p) {
     } else if (p.enc == Encoding::Utf8Bom) {
         out += "\xEF\xBB\xBF";
     }
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        Line& l = p.lines[i];
+    for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
+        Line& l = p.lines[size_t(i)];
         if (wide) {
             // UTF-16 text is exactly its bytes: nothing else is kept of the line.
             const qsizetype at = out.size();
@@ -659,7 +711,8 @@ QByteArray serialiseAs(Parsed& p) {
         // The lines become views of the new bytes: changed lines give their copies back and the
         // old bytes are freed.
         qsizetype at = 2;
-        for (Line& l : p.lines) {
+        for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
+            Line& l = p.lines[size_t(i)];
             const qsizetype n = l.text.size();
             l.text = viewOf(out, at, n);
             at += 2 * n + p.eolBytes(l.eol).size();
@@ -1127,17 +1180,16 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         }
         // New key: after the last non-blank line of the section's first occurrence.
         const int h = s->headers.front();
-        const int end = p.occurrenceEnd(h);
-        int at = h + 1;
-        for (int i = h + 1; i < end; ++i) {
+        int after = h;
+        p.forOccurrence(h, [&](int i) {
             if (p.lines[size_t(i)].kind != Kind::Blank) {
-                at = i + 1;
+                after = i;
             }
-        }
+        });
         nl.text = k + u'=' + value;
         p.classify(nl);
         const int si = int(s - p.sections.data());
-        p.lines.insert(p.lines.begin() + at, std::move(nl));
+        const int at = p.link(std::move(nl), after);
         if (!p.indexNewKey(si, at)) {
             p.reindex();
         }
@@ -1148,9 +1200,9 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         p.classify(hl);
         nl.text = k + u'=' + value;
         p.classify(nl);
-        p.lines.push_back(std::move(hl));
-        p.lines.push_back(std::move(nl));
-        if (!p.indexNewSection(int(p.lines.size()) - 2)) {
+        const int h = p.link(std::move(hl), -1);
+        p.link(std::move(nl), h);
+        if (!p.indexNewSection(h)) {
             p.reindex();
         }
     }
@@ -1163,22 +1215,19 @@ bool removeKey(Parsed& p, const QString& section, const QString& key, const QStr
         return false;
     }
     const QString fk = fold(key);
-    std::vector<int> doomed;
+    QSet<int> doomed;
     for (int h : s->headers) {
-        const int end = p.occurrenceEnd(h);
-        for (int i = h + 1; i < end; ++i) {
+        p.forOccurrence(h, [&](int i) {
             const Line& l = p.lines[size_t(i)];
             if (l.kind == Kind::Key && nameOf(l).toCaseFolded() == fk) {
-                doomed.push_back(i);
+                doomed.insert(i);
             }
-        }
+        });
     }
     if (doomed.empty()) {
         return false;
     }
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-        p.lines.erase(p.lines.begin() + *it);
-    }
+    p.unlink(doomed);
     p.reindex();
     return true;
 }
@@ -1188,11 +1237,12 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
     if (!s) {
         return false;
     }
-    const std::vector<int> headers = s->headers;
-    for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
-        const int end = p.occurrenceEnd(*it);
-        p.lines.erase(p.lines.begin() + *it, p.lines.begin() + end);
+    QSet<int> doomed;
+    for (int h : s->headers) {
+        doomed.insert(h);
+        p.forOccurrence(h, [&](int i) { doomed.insert(i); });
     }
+    p.unlink(doomed);
     p.reindex();
     return true;
 }
