@@ -303,6 +303,7 @@ public:
         byHash_.clear();
         byName_.clear();
     }
+    void reserve(qsizetype keys) { byHash_.reserve(keys); }
 
 private:
     QHash<KeyId, int> byHash_;
@@ -375,6 +376,17 @@ struct Parsed {
         exactSection.clear();
         sections.clear();
         firstKey.clear();
+        // Sized once: a large file is indexed without growing the tables step by step.
+        qsizetype keys = 0;
+        qsizetype headers = 0;
+        for (const Line& l : lines) {
+            keys += l.kind == Kind::Key ? 1 : 0;
+            headers += l.kind == Kind::Section ? 1 : 0;
+        }
+        firstKey.reserve(keys);
+        sectionIndex.reserve(headers);
+        exactSection.reserve(headers);
+        sections.reserve(size_t(headers));
         int current = -1;
         for (int i = head; i >= 0; i = lines[size_t(i)].next) {
             const Line& l = lines[size_t(i)];
@@ -545,6 +557,7 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             all = QString(units, Qt::Uninitialized);
             qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
         }
+        p->lines.reserve(size_t(std::count(all.cbegin(), all.cend(), u'\n') + 1));
         qsizetype i = 0;
         while (i < units) {
             qsizetype j = i;
@@ -573,6 +586,7 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
         }
         const qsizetype n = bytes.size();
         const char* d = bytes.constData();
+        p->lines.reserve(size_t(std::count(d + start, d + n, '\n') + 1));
         qsizetype i = start;
         while (i < n) {
             qsizetype j = i;
