@@ -169,12 +169,31 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     CreateTabAndCalendar();
     createMemos();
     ReadEdge();
-    ConvertLegacyPlacement();
-    ScaleForMonitor();
-    LoadLooks();
-    ReadMenuOptions();
-    PlaceOnMonitor();
-    PrepareTab();
+    {
+        // What the start writes (the converted placement, the options as read and, on a display
+        // met for the first time, its looks) reaches the file as one replace.
+        TIniVx::Batch batch(*IniVx);
+        ConvertLegacyPlacement();
+        ScaleForMonitor();
+        LoadLooks();
+        ReadMenuOptions();
+        PlaceOnMonitor();
+        PrepareTab();
+        if (!FSettings->ProbeDisplay(SettingId::CellWidth)) {
+            try {
+                lookToStore().save(*FSettings);
+            } catch (const std::exception& e) {
+                // An unwritable file: the window runs on with what it read and tries again at
+                // the next start.
+                LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
+            }
+        }
+        try {
+            batch.Commit();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
+        }
+    }
     RegisterHotKey();
     ConnectApplication();
 }
@@ -390,15 +409,6 @@ void TFRM_ORVANE::FormShow() {
     QenHighDPI->DPIChangeScale = true;
     RebuildMonitorMenu();
     UpdateAutoHideAvailability();
-    if (!FSettings->ProbeDisplay(SettingId::CellWidth)) {
-        try {
-            lookToStore().save(*FSettings);
-        } catch (const std::exception& e) {
-            // An unwritable file: the window runs on with what it read and tries again at the
-            // next start.
-            LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
-        }
-    }
     if (tabShown()) {
         FRM_TAB->show();
         AttachTab();

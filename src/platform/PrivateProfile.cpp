@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <unicode/ucnv.h>
@@ -184,21 +186,40 @@ enum class Kind : quint8 { Blank, Other, Comment, Section, Key };
 enum class Eol : quint8 { None, Cr, Lf, CrLf };
 
 // What is kept of a line is small, so that a large file stays small in memory: the stored bytes
-// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value.
+// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value
+// nor of the name (both are found in the text when asked for).
 struct Line {
-    QByteArray raw; // stored bytes without the line end; empty in a UTF-16 file
-    QString text;   // decoded
-    QString name;   // section or key name as written
-    QString folded; // its case-folded form
+    QString text; // decoded; in a UTF-16 file a view of the file's bytes until changed
+    // Other encodings: where the line's stored bytes (without the line end) are in the file's
+    // bytes; a changed line is encoded afresh when written.
+    qint64 rawAt = 0;
+    qint64 rawSize = 0;
+    int next = -1; // the line that follows in the file, -1 after the last
     Kind kind = Kind::Blank;
     Eol eol = Eol::None;
     bool dirty = false;
 };
 
+// The section name of a header line or the key name of an entry, blanks around it dropped.
+QString nameOf(const Line& l) {
+    const QString& t = l.text;
+    qsizetype p = 0;
+    while (p < t.size() && isBlank(t[p])) {
+        ++p;
+    }
+    if (l.kind == Kind::Section) {
+        return trimBlanks(QStringView(t).mid(p + 1, t.lastIndexOf(u']') - p - 1).toString());
+    }
+    if (l.kind == Kind::Key) {
+        return trimBlanks(QStringView(t).mid(p, t.indexOf(u'=', p) - p).toString());
+    }
+    return QString();
+}
+
 // The value a read returns for a key line: the text after the first "=", blanks dropped, then
 // one pair of enclosing quotes.
 QString lineValue(const Line& l) {
-    return readValue(l.text.mid(l.text.indexOf(u'=') + 1));
+    return readValue(QStringView(l.text).mid(l.text.indexOf(u'=') + 1).toString());
 }
 
 Eol eolOf(QChar a, QChar b) {
@@ -225,14 +246,99 @@ size_t qHash(const KeyRef& k, size_t seed = 0) {
     return qHashMulti(seed, k.section, k.folded);
 }
 
+// A key by its section and the hash of its folded name: no copy of the name is kept.
+struct KeyId {
+    int section;
+    size_t hash;
+    bool operator==(const KeyId&) const = default;
+};
+size_t qHash(const KeyId& k, size_t seed = 0) {
+    return qHashMulti(seed, k.section, k.hash);
+}
+
+// The first line of each key of each section. Keys are found by the hash of their name and
+// confirmed against the line itself; the rare key whose hash equals another's in its section is
+// kept by its name.
+class KeyIndex {
+public:
+    // The line of the key's first occurrence, or -1.
+    template <class NameAt> int find(int section, const QString& folded, NameAt nameAt) const {
+        auto it = byHash_.constFind(KeyId{section, qHash(folded)});
+        if (it == byHash_.constEnd()) {
+            return -1;
+        }
+        if (nameAt(it.value()) == folded) {
+            return it.value();
+        }
+        return byName_.value(KeyRef{section, folded}, -1);
+    }
+    // Records a key's line; false when the key is already known.
+    template <class NameAt> bool insert(int section, const QString& folded, int line, NameAt nameAt) {
+        const KeyId id{section, qHash(folded)};
+        auto it = byHash_.constFind(id);
+        if (it == byHash_.constEnd()) {
+            byHash_.insert(id, line);
+            return true;
+        }
+        if (nameAt(it.value()) == folded) {
+            return false;
+        }
+        KeyRef ref{section, folded};
+        if (byName_.contains(ref)) {
+            return false;
+        }
+        byName_.insert(std::move(ref), line);
+        return true;
+    }
+    // Lines from `at` on moved down by one.
+    void shift(int at) {
+        for (int& k : byHash_) {
+            k += k >= at ? 1 : 0;
+        }
+        for (int& k : byName_) {
+            k += k >= at ? 1 : 0;
+        }
+    }
+    void clear() {
+        byHash_.clear();
+        byName_.clear();
+    }
+    void reserve(qsizetype keys) { byHash_.reserve(keys); }
+
+private:
+    QHash<KeyId, int> byHash_;
+    QHash<KeyRef, int> byName_;
+};
+
+// Views into the bytes of a UTF-16 file cost no memory of their own: on a little-endian machine
+// the lines of such a file are views of the file's bytes until they change. Whatever hands text
+// out of a line makes a copy of it (a view must not outlive the parse).
+constexpr bool kViewsOfBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+
+QString viewOf(const QByteArray& buffer, qsizetype at, qsizetype units) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(buffer.constData() + at), units);
+}
+
 struct Parsed {
     Encoding enc = Encoding::Utf16LE;
-    QByteArray bytes; // the file content this was parsed from (or serialised to)
+    QByteArray bytes;  // the file content this was parsed from (or serialised to)
+    QByteArray viewed; // the buffer that lines' views point into (kept alive with them)
+    // Lines are kept in the order they were made and chained in file order (a line's index never
+    // changes, so that a new key costs no move of the lines after it nor of the index); removed
+    // lines are unchained and dropped at the next write.
     std::vector<Line> lines;
+    int head = -1, tail = -1;
+    bool hasRemoved = false;
     QHash<QString, int> sectionIndex; // folded name -> index into sections
     QHash<QString, int> exactSection; // each spelling in the file -> the same index
     std::vector<SectionInfo> sections;
-    QHash<KeyRef, int> firstKey; // (section, folded key) -> line of the key's first occurrence
+    KeyIndex firstKey; // (section, folded key) -> line of the key's first occurrence
+
+    // The folded name of the key at a line.
+    auto keyNameAt() const {
+        return [this](int line) { return nameOf(lines[size_t(line)]).toCaseFolded(); };
+    }
+    int keyLine(int section, const QString& folded) const { return firstKey.find(section, folded, keyNameAt()); }
 
     void classify(Line& l) const {
         const QString& t = l.text;
@@ -240,8 +346,6 @@ struct Parsed {
         while (p < t.size() && isBlank(t[p])) {
             ++p;
         }
-        l.name.clear();
-        l.folded.clear();
         if (p == t.size()) {
             l.kind = Kind::Blank;
             return;
@@ -255,8 +359,6 @@ struct Parsed {
             const qsizetype close = t.lastIndexOf(u']');
             if (close > p) {
                 l.kind = Kind::Section;
-                l.name = trimBlanks(t.mid(p + 1, close - p - 1));
-                l.folded = l.name.toCaseFolded();
                 return;
             }
         }
@@ -267,8 +369,6 @@ struct Parsed {
             return;
         }
         l.kind = Kind::Key;
-        l.name = trimBlanks(t.mid(p, eq - p));
-        l.folded = l.name.toCaseFolded();
     }
 
     void reindex() {
@@ -276,66 +376,106 @@ struct Parsed {
         exactSection.clear();
         sections.clear();
         firstKey.clear();
+        // Sized once: a large file is indexed without growing the tables step by step.
+        qsizetype keys = 0;
+        qsizetype headers = 0;
+        for (const Line& l : lines) {
+            keys += l.kind == Kind::Key ? 1 : 0;
+            headers += l.kind == Kind::Section ? 1 : 0;
+        }
+        firstKey.reserve(keys);
+        sectionIndex.reserve(headers);
+        exactSection.reserve(headers);
+        sections.reserve(size_t(headers));
         int current = -1;
-        for (int i = 0; i < int(lines.size()); ++i) {
+        for (int i = head; i >= 0; i = lines[size_t(i)].next) {
             const Line& l = lines[size_t(i)];
             if (l.kind == Kind::Section) {
-                auto it = sectionIndex.constFind(l.folded);
+                QString name = nameOf(l);
+                QString folded = name.toCaseFolded();
+                auto it = sectionIndex.constFind(folded);
                 if (it == sectionIndex.constEnd()) {
                     current = int(sections.size());
-                    sectionIndex.insert(l.folded, current);
-                    sections.push_back(SectionInfo{l.name, {}, {}});
+                    sectionIndex.insert(std::move(folded), current);
+                    sections.push_back(SectionInfo{name, {}, {}});
                 } else {
                     current = it.value();
                 }
                 sections[size_t(current)].headers.push_back(i);
-                exactSection.insert(l.name, current);
+                exactSection.insert(std::move(name), current);
             } else if (l.kind == Kind::Key && current >= 0) {
-                KeyRef ref{current, l.folded};
-                if (!firstKey.contains(ref)) {
-                    firstKey.insert(std::move(ref), i);
+                if (firstKey.insert(current, nameOf(l).toCaseFolded(), i, keyNameAt())) {
                     sections[size_t(current)].keyLinesInOrder.push_back(i);
                 }
             }
         }
     }
 
-    // Keeps the index after a key line was inserted at line `at` into section si, without
-    // rebuilding it: a write to a large file costs what it changes, not the file's size. False
-    // when the line did not come out as a plain new key (a key name that reads as a comment or a
-    // header): the caller then rebuilds the index.
-    bool indexNewKey(int si, int at) {
-        const Line& l = lines[size_t(at)];
-        if (l.kind != Kind::Key) {
-            return false;
+    // Adds a line to the file after line `after` (-1: at the end); returns its index.
+    int link(Line l, int after) {
+        const int at = int(lines.size());
+        if (after < 0) {
+            after = tail;
         }
-        KeyRef ref{si, l.folded};
-        if (firstKey.contains(ref)) {
-            return false;
+        l.next = after >= 0 ? lines[size_t(after)].next : head;
+        lines.push_back(std::move(l));
+        if (after >= 0) {
+            lines[size_t(after)].next = at;
+        } else {
+            head = at;
         }
-        // Lines from `at` on moved down by one; sections wholly above it are not touched. A line
-        // added at the end of the file (a new section's keys) moves nothing.
-        if (at + 1 < int(lines.size())) {
-            for (int i = 0; i < int(sections.size()); ++i) {
-                SectionInfo& s = sections[size_t(i)];
-                const int last = std::max(s.headers.back(), s.keyLinesInOrder.empty() ? -1 : s.keyLinesInOrder.back());
-                if (last < at) {
-                    continue;
+        if (after == tail) {
+            tail = at;
+        }
+        return at;
+    }
+
+    // Takes the given lines out of the file; the index must be rebuilt afterwards.
+    void unlink(const QSet<int>& doomed) {
+        int prev = -1;
+        for (int i = head; i >= 0; i = lines[size_t(i)].next) {
+            if (!doomed.contains(i)) {
+                if (prev >= 0) {
+                    lines[size_t(prev)].next = i;
+                } else {
+                    head = i;
                 }
-                for (int& h : s.headers) {
-                    h += h >= at ? 1 : 0;
-                }
-                for (int& k : s.keyLinesInOrder) {
-                    if (k >= at) {
-                        ++k;
-                        firstKey[KeyRef{i, lines[size_t(k)].folded}] = k;
-                    }
-                }
+                prev = i;
             }
         }
-        firstKey.insert(std::move(ref), at);
-        std::vector<int>& order = sections[size_t(si)].keyLinesInOrder;
-        order.insert(std::lower_bound(order.begin(), order.end(), at), at);
+        if (prev >= 0) {
+            lines[size_t(prev)].next = -1;
+        } else {
+            head = -1;
+        }
+        tail = prev;
+        hasRemoved = true;
+    }
+
+    // The lines of the section occurrence whose header is at h, the header excluded.
+    template <class F> void forOccurrence(int h, F f) const {
+        for (int i = lines[size_t(h)].next; i >= 0 && lines[size_t(i)].kind != Kind::Section;
+             i = lines[size_t(i)].next) {
+            f(i);
+        }
+    }
+
+    // Keeps the index after the key line `at` was added to the first occurrence of section si,
+    // after its other lines, without rebuilding it: a write to a large file costs what it
+    // changes, not the file's size. False when the line did not come out as a plain new key (a
+    // key name that reads as a comment or a header): the caller then rebuilds the index.
+    bool indexNewKey(int si, int at) {
+        const Line& l = lines[size_t(at)];
+        if (l.kind != Kind::Key || !firstKey.insert(si, nameOf(l).toCaseFolded(), at, keyNameAt())) {
+            return false;
+        }
+        // Listed after the keys of the first occurrence, before those of later ones.
+        SectionInfo& s = sections[size_t(si)];
+        QSet<int> first;
+        forOccurrence(s.headers.front(), [&](int i) { first.insert(i); });
+        auto pos =
+            std::find_if(s.keyLinesInOrder.begin(), s.keyLinesInOrder.end(), [&](int k) { return !first.contains(k); });
+        s.keyLinesInOrder.insert(pos, at);
         return true;
     }
 
@@ -343,14 +483,19 @@ struct Parsed {
     bool indexNewSection(int h) {
         const Line& hl = lines[size_t(h)];
         const Line& kl = lines[size_t(h) + 1];
-        if (hl.kind != Kind::Section || kl.kind != Kind::Key || sectionIndex.contains(hl.folded)) {
+        if (hl.kind != Kind::Section || kl.kind != Kind::Key) {
+            return false;
+        }
+        const QString name = nameOf(hl);
+        QString folded = name.toCaseFolded();
+        if (sectionIndex.contains(folded)) {
             return false;
         }
         const int si = int(sections.size());
-        sectionIndex.insert(hl.folded, si);
-        exactSection.insert(hl.name, si);
-        sections.push_back(SectionInfo{hl.name, {h}, {h + 1}});
-        firstKey.insert(KeyRef{si, kl.folded}, h + 1);
+        sectionIndex.insert(std::move(folded), si);
+        exactSection.insert(name, si);
+        sections.push_back(SectionInfo{name, {h}, {h + 1}});
+        firstKey.insert(si, nameOf(kl).toCaseFolded(), h + 1, keyNameAt());
         return true;
     }
 
@@ -360,21 +505,12 @@ struct Parsed {
         return it != exactSection.constEnd() ? &sections[size_t(it.value())] : section(fold(name));
     }
     int findKey(const SectionInfo& s, const QString& key) const {
-        return firstKey.value(KeyRef{int(&s - sections.data()), fold(key)}, -1);
+        return keyLine(int(&s - sections.data()), fold(key));
     }
 
     const SectionInfo* section(const QString& foldedName) const {
         auto it = sectionIndex.constFind(foldedName);
         return it == sectionIndex.constEnd() ? nullptr : &sections[size_t(it.value())];
-    }
-
-    // The line after the last line of the section occurrence whose header is at h.
-    int occurrenceEnd(int h) const {
-        int i = h + 1;
-        while (i < int(lines.size()) && lines[size_t(i)].kind != Kind::Section) {
-            ++i;
-        }
-        return i;
     }
 
     // The bytes of a line end in this file's encoding (None is written as CR LF).
@@ -413,8 +549,15 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
     if (p->enc == Encoding::Utf16LE) {
         const qsizetype start = bytes.isEmpty() ? 0 : 2;
         const qsizetype units = (bytes.size() - start) / 2; // an odd trailing byte is ignored
-        QString all(units, Qt::Uninitialized);
-        qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
+        QString all;
+        if constexpr (kViewsOfBytes) {
+            p->viewed = bytes;
+            all = viewOf(bytes, start, units);
+        } else {
+            all = QString(units, Qt::Uninitialized);
+            qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
+        }
+        p->lines.reserve(size_t(std::count(all.cbegin(), all.cend(), u'\n') + 1));
         qsizetype i = 0;
         while (i < units) {
             qsizetype j = i;
@@ -426,7 +569,11 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
                 k += (all[k] == u'\r' && k + 1 < units && all[k + 1] == u'\n') ? 2 : 1;
             }
             Line l;
-            l.text = all.mid(i, j - i);
+            if constexpr (kViewsOfBytes) {
+                l.text = viewOf(bytes, start + 2 * i, j - i);
+            } else {
+                l.text = all.mid(i, j - i);
+            }
             l.eol = j < units ? eolOf(all[j], k - j == 2 ? all[j + 1] : QChar()) : Eol::None;
             p->lines.push_back(std::move(l));
             i = k;
@@ -439,6 +586,7 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
         }
         const qsizetype n = bytes.size();
         const char* d = bytes.constData();
+        p->lines.reserve(size_t(std::count(d + start, d + n, '\n') + 1));
         qsizetype i = start;
         while (i < n) {
             qsizetype j = i;
@@ -451,17 +599,23 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
                 k += (d[k] == '\r' && k + 1 < n && d[k + 1] == '\n') ? 2 : 1;
             }
             Line l;
-            l.raw = bytes.mid(i, j - i);
+            l.rawAt = i;
+            l.rawSize = j - i;
             l.eol =
                 j < n ? eolOf(QLatin1Char(d[j]), k - j == 2 ? QLatin1Char(d[j + 1]) : QLatin1Char('\0')) : Eol::None;
-            l.text = cp ? cp->decode(l.raw) : QString::fromUtf8(l.raw);
+            const QByteArray raw = QByteArray::fromRawData(d + i, j - i);
+            l.text = cp ? cp->decode(raw) : QString::fromUtf8(raw);
             p->lines.push_back(std::move(l));
             i = k;
         }
     }
-    for (Line& l : p->lines) {
-        p->classify(l);
+    const int n = int(p->lines.size());
+    for (int i = 0; i < n; ++i) {
+        p->lines[size_t(i)].next = i + 1 < n ? i + 1 : -1;
+        p->classify(p->lines[size_t(i)]);
     }
+    p->head = n > 0 ? 0 : -1;
+    p->tail = n - 1;
     p->reindex();
     return p;
 }
@@ -470,7 +624,7 @@ bool encodeLine(Encoding enc, const QString& text, QByteArray& out, Cp932* cp) {
     switch (enc) {
     case Encoding::Utf16LE:
         out.resize(text.size() * 2);
-        qToLittleEndian<quint16>(text.utf16(), text.size(), out.data());
+        qToLittleEndian<quint16>(text.constData(), text.size(), out.data());
         return true;
     case Encoding::Utf8:
     case Encoding::Utf8Bom:
@@ -502,12 +656,30 @@ QByteArray serialise(Parsed& p) {
 }
 
 QByteArray serialiseAs(Parsed& p) {
+    if (p.hasRemoved) {
+        // Drop the lines taken out: the kept ones in file order, the index rebuilt.
+        std::vector<Line> kept;
+        kept.reserve(p.lines.size());
+        for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
+            kept.push_back(std::move(p.lines[size_t(i)]));
+        }
+        const int n = int(kept.size());
+        for (int i = 0; i < n; ++i) {
+            kept[size_t(i)].next = i + 1 < n ? i + 1 : -1;
+        }
+        p.lines = std::move(kept);
+        p.head = n > 0 ? 0 : -1;
+        p.tail = n - 1;
+        p.hasRemoved = false;
+        p.reindex();
+    }
     std::unique_ptr<Cp932> cp;
     if (p.enc == Encoding::Cp932) {
         cp = std::make_unique<Cp932>();
     }
+    QByteArray encoded;
     for (Line& l : p.lines) {
-        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, l.raw, cp.get())) {
+        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, encoded, cp.get())) {
             p.enc = Encoding::Utf16LE;
             for (Line& all : p.lines) {
                 all.dirty = true;
@@ -524,21 +696,23 @@ QByteArray serialiseAs(Parsed& p) {
     } else if (p.enc == Encoding::Utf8Bom) {
         out += "\xEF\xBB\xBF";
     }
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        Line& l = p.lines[i];
+    for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
+        Line& l = p.lines[size_t(i)];
         if (wide) {
             // UTF-16 text is exactly its bytes: nothing else is kept of the line.
             const qsizetype at = out.size();
             out.resize(at + 2 * l.text.size());
-            qToLittleEndian<quint16>(l.text.utf16(), l.text.size(), out.data() + at);
-            if (!l.raw.isNull()) {
-                l.raw.clear();
-            }
+            qToLittleEndian<quint16>(l.text.constData(), l.text.size(), out.data() + at);
         } else {
+            const qsizetype at = out.size();
             if (l.dirty) {
-                encodeLine(p.enc, l.text, l.raw, cp.get());
+                encodeLine(p.enc, l.text, encoded, cp.get());
+                out += encoded;
+            } else {
+                out += QByteArrayView(p.bytes.constData() + l.rawAt, l.rawSize);
             }
-            out += l.raw;
+            l.rawAt = at;
+            l.rawSize = out.size() - at;
         }
         l.dirty = false;
         if (l.eol == Eol::None) {
@@ -547,6 +721,18 @@ QByteArray serialiseAs(Parsed& p) {
         out += p.eolBytes(l.eol);
     }
     p.bytes = out;
+    if (wide && kViewsOfBytes) {
+        // The lines become views of the new bytes: changed lines give their copies back and the
+        // old bytes are freed.
+        qsizetype at = 2;
+        for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
+            Line& l = p.lines[size_t(i)];
+            const qsizetype n = l.text.size();
+            l.text = viewOf(out, at, n);
+            at += 2 * n + p.eolBytes(l.eol).size();
+        }
+        p.viewed = out;
+    }
     return out;
 }
 
@@ -993,10 +1179,10 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
     Line nl;
     nl.dirty = true;
     if (s) {
-        auto it = p.firstKey.constFind(KeyRef{int(s - p.sections.data()), k.toCaseFolded()});
-        if (it != p.firstKey.constEnd()) {
-            Line& l = p.lines[size_t(it.value())];
-            const QString text = l.name + u'=' + value;
+        const int found = p.keyLine(int(s - p.sections.data()), k.toCaseFolded());
+        if (found >= 0) {
+            Line& l = p.lines[size_t(found)];
+            const QString text = nameOf(l) + u'=' + value;
             if (l.text == text) {
                 return false;
             }
@@ -1008,17 +1194,16 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         }
         // New key: after the last non-blank line of the section's first occurrence.
         const int h = s->headers.front();
-        const int end = p.occurrenceEnd(h);
-        int at = h + 1;
-        for (int i = h + 1; i < end; ++i) {
+        int after = h;
+        p.forOccurrence(h, [&](int i) {
             if (p.lines[size_t(i)].kind != Kind::Blank) {
-                at = i + 1;
+                after = i;
             }
-        }
+        });
         nl.text = k + u'=' + value;
         p.classify(nl);
         const int si = int(s - p.sections.data());
-        p.lines.insert(p.lines.begin() + at, std::move(nl));
+        const int at = p.link(std::move(nl), after);
         if (!p.indexNewKey(si, at)) {
             p.reindex();
         }
@@ -1029,9 +1214,9 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
         p.classify(hl);
         nl.text = k + u'=' + value;
         p.classify(nl);
-        p.lines.push_back(std::move(hl));
-        p.lines.push_back(std::move(nl));
-        if (!p.indexNewSection(int(p.lines.size()) - 2)) {
+        const int h = p.link(std::move(hl), -1);
+        p.link(std::move(nl), h);
+        if (!p.indexNewSection(h)) {
             p.reindex();
         }
     }
@@ -1044,22 +1229,19 @@ bool removeKey(Parsed& p, const QString& section, const QString& key, const QStr
         return false;
     }
     const QString fk = fold(key);
-    std::vector<int> doomed;
+    QSet<int> doomed;
     for (int h : s->headers) {
-        const int end = p.occurrenceEnd(h);
-        for (int i = h + 1; i < end; ++i) {
+        p.forOccurrence(h, [&](int i) {
             const Line& l = p.lines[size_t(i)];
-            if (l.kind == Kind::Key && l.folded == fk) {
-                doomed.push_back(i);
+            if (l.kind == Kind::Key && nameOf(l).toCaseFolded() == fk) {
+                doomed.insert(i);
             }
-        }
+        });
     }
     if (doomed.empty()) {
         return false;
     }
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-        p.lines.erase(p.lines.begin() + *it);
-    }
+    p.unlink(doomed);
     p.reindex();
     return true;
 }
@@ -1069,11 +1251,12 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
     if (!s) {
         return false;
     }
-    const std::vector<int> headers = s->headers;
-    for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
-        const int end = p.occurrenceEnd(*it);
-        p.lines.erase(p.lines.begin() + *it, p.lines.begin() + end);
+    QSet<int> doomed;
+    for (int h : s->headers) {
+        doomed.insert(h);
+        p.forOccurrence(h, [&](int i) { doomed.insert(i); });
     }
+    p.unlink(doomed);
     p.reindex();
     return true;
 }
@@ -1097,8 +1280,9 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
     }
     // A value with a line break never matches a line and is refused on the way.
     const Line& l = p->lines[size_t(line)];
-    const qsizetype n = l.name.size();
-    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(l.name) && l.text[n] == u'=' &&
+    const QString name = nameOf(l);
+    const qsizetype n = name.size();
+    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(name) && l.text[n] == u'=' &&
              QStringView(l.text).mid(n + 1) == value);
 }
 
@@ -1137,7 +1321,7 @@ QStringList keysIn(const Parsed* p, const QString& section) {
     if (p) {
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
-                out << p->lines[size_t(i)].name;
+                out << nameOf(p->lines[size_t(i)]);
             }
         }
     }
@@ -1150,7 +1334,7 @@ QList<QPair<QString, QString>> valuesIn(const Parsed* p, const QString& section)
         if (const SectionInfo* s = p->findSection(section)) {
             for (int i : s->keyLinesInOrder) {
                 const Line& l = p->lines[size_t(i)];
-                out.append({l.name, lineValue(l)});
+                out.append({nameOf(l), lineValue(l)});
             }
         }
     }

@@ -288,6 +288,33 @@ TEST(PrivateProfileWrite, KeysInsertedMidFileKeepEveryLaterLookup) {
           [&](const char* s) { return PP::sectionKeys(f, s); });
 }
 
+TEST(PrivateProfileWrite, RemovalsAndAdditionsOfOneBatchKeepTheFileOrderAndLaterWritesKeepUntouchedBytes) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("order.ini");
+    // UTF-8 without mark, with a duplicate section, a blank line and a lone LF to keep.
+    ASSERT_TRUE(writeBytes(f, QByteArray("[A]\r\nx=1\r\ny=\xE5\x80\xA4\r\n\r\n[B]\nb=2\r\n[a]\r\nx=3\r\nw=4\r\n")));
+    PP::Batch batch(f);
+    ASSERT_TRUE(batch.deleteKey("A", "x")); // both occurrences
+    ASSERT_TRUE(batch.writeString("A", "n", "5"));
+    ASSERT_TRUE(batch.eraseSection("B"));
+    ASSERT_TRUE(batch.writeString("A", "m", "6"));
+    ASSERT_TRUE(batch.writeString("C", "c", "7"));
+    EXPECT_EQ(batch.sectionKeys("A"), (QStringList{"y", "n", "m", "w"}));
+    ASSERT_TRUE(batch.commit());
+    const QByteArray once("[A]\r\ny=\xE5\x80\xA4\r\nn=5\r\nm=6\r\n\r\n[a]\r\nw=4\r\n[C]\r\nc=7\r\n");
+    EXPECT_EQ(readBytes(f), once);
+    EXPECT_EQ(PP::fileEncoding(f), PP::Encoding::Utf8);
+    // A later write from the cached parse copies the untouched lines from the bytes just written.
+    ASSERT_TRUE(PP::writeString(f, "a", "w", "8"));
+    ASSERT_TRUE(PP::writeString(f, "A", "o", "9"));
+    EXPECT_EQ(readBytes(f),
+              QByteArray("[A]\r\ny=\xE5\x80\xA4\r\nn=5\r\nm=6\r\no=9\r\n\r\n[a]\r\nw=8\r\n[C]\r\nc=7\r\n"));
+    EXPECT_EQ(PP::sectionKeys(f, "A"), (QStringList{"y", "n", "m", "o", "w"}));
+    PP::flush(f);
+    EXPECT_EQ(PP::sectionKeys(f, "A"), (QStringList{"y", "n", "m", "o", "w"}));
+    EXPECT_EQ(PP::readString(f, "A", "y", ""), QString::fromUtf8("値"));
+}
+
 TEST(PrivateProfileWrite, AddsLineEndToALastLineWithoutOne) {
     QTemporaryDir dir;
     const QString f = dir.filePath("noeol.ini");
