@@ -146,6 +146,8 @@ public:
     void AnimateSlide(bool opening, std::function<void()> arrived = {});
     bool Sliding() const;
     void AttachTab();
+    // The tab to its place beside the window, without repainting it; false when it is not shown.
+    bool moveTabWithWindow();
     void ClampTabToWindow();
 
     // Commands.

@@ -194,9 +194,10 @@ void TFRM_ORVANE::AnimateSlide(bool opening, std::function<void()> arrived) {
     FSlider->Slide(
         plan,
         [this, vertical](int across) {
+            // The content does not change on the way: the window and its tab are only moved,
+            // and the display server shows the parts that come into view from what was painted.
             moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
-            AttachTab();
-            repaint();
+            moveTabWithWindow();
         },
         [this, arrived = std::move(arrived)] {
             ApplicationEvents->setEnabled(true);
