@@ -271,6 +271,10 @@ private:
     bool FShown = false; // FormShow runs at the first show only
     QTimer FHiddenPoll;  // catches a missed enter notification while hidden
     QString FLastStatus;
+    // What the status line was made from: its text is made anew only when one of them changed.
+    QString FLastStatusSource;
+    QString FLastBlankStatus;
+    qint64 FLastStatusSecond = -1;
     // The slide and the pointer loops (a child object).
     EdgeSlider* FSlider = nullptr;
 };

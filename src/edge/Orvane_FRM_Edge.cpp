@@ -426,8 +426,18 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         // up to date before the window moves out.
         return;
     }
-    // The administrator check runs only when the clock is shown.
     const QString status = CALSetting->Status();
+    // The clock shows whole seconds: within the same second and from the same texts the line
+    // would read the same (time zone offsets are whole seconds, so the second changes at the
+    // same moment in universal and in local time).
+    const qint64 second = ::CurrentSecond();
+    if (second == FLastStatusSecond && status == FLastStatusSource && V_BLANKSTATUS == FLastBlankStatus) {
+        return;
+    }
+    FLastStatusSecond = second;
+    FLastStatusSource = status;
+    FLastBlankStatus = V_BLANKSTATUS;
+    // The administrator check runs only when the clock is shown.
     const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
     const QString text = StatusLineText(status, V_BLANKSTATUS, ::Now(), clock && QenCommon().RunIsAdmin());
     if (text != FLastStatus) {
@@ -482,8 +492,9 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         ApplicationEventsActivate();
     }
     if (!FSCActive && FMouseIn) {
-        Memos->HoverStep(QCursor::pos());
-        if (!PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), true)) {
+        const QPoint pointer = QCursor::pos(); // one round trip to the display server
+        Memos->HoverStep(pointer);
+        if (!PointerAtCalendar(pointer, windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }
         ApplicationEvents->requestAgain(100);
