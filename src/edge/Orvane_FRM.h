@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QAction;
@@ -275,6 +276,9 @@ private:
     QString FLastStatusSource;
     QString FLastBlankStatus;
     qint64 FLastStatusSecond = -1;
+    // Today as the idle pass last looked it up, and the clock's second then.
+    TDateTime FToday = 0;
+    qint64 FTodaySecond = std::numeric_limits<qint64>::min();
     // The slide and the pointer loops (a child object).
     EdgeSlider* FSlider = nullptr;
 };

@@ -473,7 +473,13 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
     if (MNU_TAG_DATETIME->isChecked()) {
         FRM_TAB->RefreshClock();
     }
-    const TDateTime t = today();
+    // Today is looked up (in local time) once a second, not at every pass.
+    const qint64 second = ::CurrentSecond();
+    if (second != FTodaySecond) {
+        FTodaySecond = second;
+        FToday = today();
+    }
+    const TDateTime t = FToday;
     if (t != V_DATE) {
         V_DATE = t;
         const int sm = CALSetting->StartMonth();
