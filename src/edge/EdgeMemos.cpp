@@ -150,6 +150,12 @@ int EdgeMemos::monitorRight() const {
 // Status, hint and hover balloon
 
 void EdgeMemos::HintStep(const QString& status) {
+    // The idle pass asks many times a second: the same status gives the same hint.
+    if (FHintValid && status == FHintStatus) {
+        return;
+    }
+    FHintValid = true;
+    FHintStatus = status;
     const QString h = HintOfStatus(status);
     if (h == FHint) {
         return;

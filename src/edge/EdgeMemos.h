@@ -143,6 +143,8 @@ private:
 
     Host FHost;
     QString FHint;
+    QString FHintStatus; // the status FHint was made from
+    bool FHintValid = false;
     std::unique_ptr<TPbBalloonHintControl> FHW;
     QList<QPointer<TPbBalloonHintControl>> FPopups;
     TFRM_MEMO* FDialog = nullptr;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QAction;
@@ -156,6 +157,8 @@ public:
     void AnimateSlide(bool opening, std::function<void()> arrived = {});
     bool Sliding() const;
     void AttachTab();
+    // The tab to its place beside the window, without repainting it; false when it is not shown.
+    bool moveTabWithWindow();
     void ClampTabToWindow();
 
     // Commands.
@@ -319,6 +322,13 @@ private:
     QString FProgramFile; // the running program (what the login entry starts)
     QTimer FHiddenPoll;   // catches a missed enter notification while hidden
     QString FLastStatus;
+    // What the status line was made from: its text is made anew only when one of them changed.
+    QString FLastStatusSource;
+    QString FLastBlankStatus;
+    qint64 FLastStatusSecond = -1;
+    // Today as the idle pass last looked it up, and the clock's second then.
+    TDateTime FToday = 0;
+    qint64 FTodaySecond = std::numeric_limits<qint64>::min();
     // The slide and the pointer loops (a child object).
     EdgeSlider* FSlider = nullptr;
     // Settings dialog: set while it is open.

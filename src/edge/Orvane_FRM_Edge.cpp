@@ -195,9 +195,10 @@ void TFRM_ORVANE::AnimateSlide(bool opening, std::function<void()> arrived) {
     FSlider->Slide(
         plan,
         [this, vertical](int across) {
+            // The content does not change on the way: the window and its tab are only moved,
+            // and the display server shows the parts that come into view from what was painted.
             moveWindowTo(vertical ? QPoint(across, y()) : QPoint(x(), across));
-            AttachTab();
-            repaint();
+            moveTabWithWindow();
         },
         [this, arrived = std::move(arrived)] {
             ApplicationEvents->setEnabled(true);
@@ -427,8 +428,18 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         // up to date before the window moves out.
         return;
     }
-    // The administrator check runs only when the clock is shown.
     const QString status = CALSetting->Status();
+    // The clock shows whole seconds: within the same second and from the same texts the line
+    // would read the same (time zone offsets are whole seconds, so the second changes at the
+    // same moment in universal and in local time).
+    const qint64 second = ::CurrentSecond();
+    if (second == FLastStatusSecond && status == FLastStatusSource && V_BLANKSTATUS == FLastBlankStatus) {
+        return;
+    }
+    FLastStatusSecond = second;
+    FLastStatusSource = status;
+    FLastBlankStatus = V_BLANKSTATUS;
+    // The administrator check runs only when the clock is shown.
     const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
     const bool admin = clock && QenCommon().RunIsAdmin();
     const TDateTime now = ::Now();
@@ -475,7 +486,13 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
     if (MNU_TAG_DATETIME->isChecked()) {
         FRM_TAB->RefreshClock();
     }
-    const TDateTime t = today();
+    // Today is looked up (in local time) once a second, not at every pass.
+    const qint64 second = ::CurrentSecond();
+    if (second != FTodaySecond) {
+        FTodaySecond = second;
+        FToday = today();
+    }
+    const TDateTime t = FToday;
     if (t != V_DATE) {
         V_DATE = t;
         const int sm = CALSetting->StartMonth();
@@ -494,8 +511,9 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         ApplicationEventsActivate();
     }
     if (!FSCActive && FMouseIn) {
-        Memos->HoverStep(QCursor::pos());
-        if (!PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), true)) {
+        const QPoint pointer = QCursor::pos(); // one round trip to the display server
+        Memos->HoverStep(pointer);
+        if (!PointerAtCalendar(pointer, windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }
         ApplicationEvents->requestAgain(100);

@@ -238,11 +238,17 @@ void TFRM_ORVANE::SetEdge(TSCBarEdge value) {
 }
 
 void TFRM_ORVANE::AttachTab() {
+    if (moveTabWithWindow()) {
+        FRM_TAB->update();
+    }
+}
+
+bool TFRM_ORVANE::moveTabWithWindow() {
     if (!tabShown()) {
-        return;
+        return false;
     }
     FRM_TAB->move(AttachTabPosition(FEdge, windowRect(), tabRect()));
-    FRM_TAB->update();
+    return true;
 }
 
 void TFRM_ORVANE::ClampTabToWindow() {

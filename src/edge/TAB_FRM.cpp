@@ -136,6 +136,7 @@ void TFRM_TAB::SetClock(bool on, const QString& title, const QString& format) {
     FClockMsec = QStringView(FClockFormat).mid(FClockSplit).contains(u'z', Qt::CaseInsensitive);
     FClockDay = -1;
     FClockShown = -1;
+    FClockSecond = kNoSecond;
     if (!on) {
         FClock.stop();
         return;
@@ -156,10 +157,18 @@ bool formatPart(const QString& part, TDateTime t, QString& out) {
 } // namespace
 
 void TFRM_TAB::RefreshClock() {
+    // Within the second last shown nothing changes (unless milliseconds are shown); the current
+    // second is cheap to read, the local time is not.
+    const qint64 second = FClockMsec ? kNoSecond : CurrentSecond();
+    if (second != kNoSecond && second == FClockSecond) {
+        return;
+    }
     RefreshClockAt(Now());
+    FClockSecond = second;
 }
 
 void TFRM_TAB::RefreshClockAt(TDateTime now) {
+    FClockSecond = kNoSecond;
     // The second (or millisecond) the formatted time would show; the same one is not formatted
     // again, as the idle pass asks far more often than once a second.
     int h = 0, n = 0, s = 0, ms = 0;

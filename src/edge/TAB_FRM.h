@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <limits>
+
 class TvyrLabel;
 class WindowService;
 
@@ -99,5 +101,8 @@ private:
     bool FClockDateOk = false;
     // The moment the caption shows, in whole seconds (milliseconds with FClockMsec).
     qint64 FClockShown = -1;
+    // The clock's second (CurrentSecond) at the last refresh by RefreshClock.
+    static constexpr qint64 kNoSecond = std::numeric_limits<qint64>::min();
+    qint64 FClockSecond = kNoSecond;
     bool FHintsSet = false;
 };

@@ -90,6 +90,10 @@ TDateTime Now() {
     return toDateTime(g_clock ? g_clock() : QDateTime::currentDateTime());
 }
 
+qint64 CurrentSecond() {
+    return g_clock ? g_clock().toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
 TDateTime Date() {
     return std::trunc(Now());
 }

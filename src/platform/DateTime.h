@@ -26,6 +26,9 @@ QDate toQDate(TDateTime dt);
 QDateTime toQDateTime(TDateTime dt); // local time
 // Now and today (date only) in local time; tests may substitute the clock with setClockForTesting.
 TDateTime Now();
+// The current whole second since the epoch, from the same clock as Now but without the time
+// zone look-up: for telling cheaply whether a clock showing seconds needs formatting anew.
+qint64 CurrentSecond();
 TDateTime Date();
 // Replace the clock (nullptr restores the system clock).
 void setClockForTesting(QDateTime (*clock)());

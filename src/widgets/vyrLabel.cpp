@@ -96,7 +96,9 @@ void TvyrLabel::SetCaption(const QString& s) {
         return;
     }
     const QString before = FCaption;
+    const int beforeWidth = FCaptionWidth;
     FCaption = s;
+    FCaptionWidth = -1;
     if (FAutoSize) {
         adjustSize();
         update();
@@ -104,13 +106,15 @@ void TvyrLabel::SetCaption(const QString& s) {
     }
     // A ticking clock changes its last letters only: repainting (and sending to the screen)
     // just those keeps a tick cheap.
-    update(changedArea(before));
+    update(changedArea(before, beforeWidth));
 }
 
 void TvyrLabel::SetFont(const TFont& f) {
     FFont = f;
     FQFont = FFont.toQFont();
     FTrueType = -1;
+    FCaptionWidth = -1;
+    FLetterIWidth = -1;
     adjustSize();
     update();
 }
@@ -122,7 +126,22 @@ bool TvyrLabel::trueType() const {
     return FTrueType;
 }
 
-QRect TvyrLabel::changedArea(const QString& before) const {
+int TvyrLabel::captionWidth() const {
+    if (FCaptionWidth < 0) {
+        FCaptionWidth = QFontMetrics(FQFont).horizontalAdvance(FCaption);
+    }
+    return FCaptionWidth;
+}
+
+QSize TvyrLabel::letterISize() const {
+    const QFontMetrics fm(FQFont);
+    if (FLetterIWidth < 0) {
+        FLetterIWidth = fm.horizontalAdvance(QStringLiteral("i"));
+    }
+    return {FLetterIWidth, fm.height()};
+}
+
+QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
     const QRect all = rect();
     if (FTransparent || !FGlyph.isNull() || FStyle == vyrOutLine || all.isEmpty()) {
         return all;
@@ -142,9 +161,12 @@ QRect TvyrLabel::changedArea(const QString& before) const {
         return all;
     }
     const QFontMetrics fm(FQFont);
-    const QSize letterI(fm.horizontalAdvance(QStringLiteral("i")), fm.height());
-    const QPoint origin = TextOrigin(FAngle, FTag, size(), QSize(fm.horizontalAdvance(FCaption), fm.height()), letterI);
-    if (origin != TextOrigin(FAngle, FTag, size(), QSize(fm.horizontalAdvance(before), fm.height()), letterI)) {
+    const QSize letterI = letterISize();
+    if (beforeWidth < 0) {
+        beforeWidth = fm.horizontalAdvance(before);
+    }
+    const QPoint origin = TextOrigin(FAngle, FTag, size(), QSize(captionWidth(), fm.height()), letterI);
+    if (origin != TextOrigin(FAngle, FTag, size(), QSize(beforeWidth, fm.height()), letterI)) {
         return all;
     }
     // Raised and lowered letters are drawn up to 2 px off, the shadow its depth off.
@@ -171,7 +193,7 @@ void TvyrLabel::adjustSize() {
         return;
     }
     const QFontMetrics fm(FQFont);
-    const QRectF text(0, 0, fm.horizontalAdvance(FCaption), fm.height());
+    const QRectF text(0, 0, captionWidth(), fm.height());
     QTransform t;
     t.rotate(-(((FAngle % 360) + 360) % 360));
     const QRect box = t.mapRect(text).toAlignedRect();
@@ -311,8 +333,8 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
     const TColor background = isSystemColor(labelColor) ? TColor(0xC0C0C0) : ColorToRGB(labelColor);
 
     const QFontMetrics fm(font);
-    const QSize text(fm.horizontalAdvance(FCaption), fm.height());
-    const QSize letterI(fm.horizontalAdvance(QStringLiteral("i")), fm.height());
+    const QSize text(captionWidth(), fm.height());
+    const QSize letterI = letterISize();
     const QPoint origin = TextOrigin(FAngle, FTag, size, text, letterI);
     const int x0 = origin.x();
     const int y0 = origin.y();

@@ -103,7 +103,12 @@ private:
     // The part of the label a new caption changes, given the caption it replaces: from the
     // letter before the first changed one to the end of the text; the whole label when the text
     // moves as a whole (centred) or is drawn in ways that reach further.
-    QRect changedArea(const QString& before) const;
+    // beforeWidth: the replaced caption's width when known, or -1.
+    QRect changedArea(const QString& before, int beforeWidth) const;
+    // The caption's width and the size of the letter "i" in the label's font, measured once
+    // per caption and font (the clock's tick would otherwise shape its text several times).
+    int captionWidth() const;
+    QSize letterISize() const;
     bool trueType() const;
 
     QString FCaption;
@@ -111,6 +116,8 @@ private:
     // The font as drawn, and whether it can be turned: found once per font, not at every paint.
     QFont FQFont;
     mutable int FTrueType = -1;
+    mutable int FCaptionWidth = -1;
+    mutable int FLetterIWidth = -1;
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     bool FTransparent = false;

@@ -212,6 +212,38 @@ TEST_F(EdgeBehaviourTest, HotKeyHoldsItOutAndGivesTheActivationBack) {
     h.screenshot(QStringLiteral("behaviour_hidden_by_hotkey"));
 }
 
+// The slide only moves the window: what comes into view on the way must still be what the
+// calendar painted. The months after a slide out are compared with the months painted anew in
+// place (a page forward and back with the calendar standing out).
+TEST_F(EdgeBehaviourTest, MonthsSlidOutShowWhatWasPaintedInPlace) {
+    h.movePointer({1100, 900});
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    ASSERT_TRUE(out(waitOut()));
+    const QImage slid = h.grab(kMonths);
+    ASSERT_FALSE(slid.isNull());
+
+    h.click(kMonthNext);
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return h.grab(kMonths) != slid; }, 5000)) << "the page did not turn";
+    h.click(kMonthLast);
+    QImage inPlace;
+    E2eHarness::waitUntil(
+        [&] {
+            inPlace = h.grab(kMonths);
+            return inPlace == slid;
+        },
+        5000);
+    EXPECT_EQ(inPlace, slid) << "the months seen after the slide differ from the months painted in place";
+
+    // Once more after going behind the edge and out again.
+    h.movePointer({1100, 900});
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    ASSERT_TRUE(hidden(waitHidden()));
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    ASSERT_TRUE(out(waitOut()));
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.grab(kMonths) == inPlace; }, 5000))
+        << "the months seen after the second slide differ from the months painted in place";
+}
+
 // Paging is seen in the months' pixels: every page changes them, "|" brings back the exact
 // pixels of the start, and a key draws exactly what its button draws.
 TEST_F(EdgeBehaviourTest, ArrowKeysAndButtonsPageTheMonths) {

@@ -151,6 +151,10 @@ QDateTime fixedNow() {
     return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
 }
 
+QDateTime fixedNowOneSecondLater() {
+    return fixedNow().addSecs(1);
+}
+
 TEST_F(MainWindowTest, StatusLineShowsTheVersionUntilTheFirstMouseMoveThenTheClock) {
     setClockForTesting(&fixedNow);
     w->ApplicationEventsIdle();
@@ -160,10 +164,18 @@ TEST_F(MainWindowTest, StatusLineShowsTheVersionUntilTheFirstMouseMoveThenTheClo
     w->ApplicationEventsIdle();
     const QString admin = QenCommon().RunIsAdmin() ? QStringLiteral(" *管理者として実行中") : QString();
     EXPECT_EQ(w->LBL_STATUS->Caption(), "2026/12/15 09:05:07" + admin);
-    // A button's hint takes the line while set.
+    // The next second shows at the next pass, however soon that pass comes.
+    setClockForTesting(&fixedNowOneSecondLater);
+    w->ApplicationEventsIdle();
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "2026/12/15 09:05:08" + admin);
+    // A button's hint takes the line while set, and gives it back to the clock within the same
+    // second.
     w->CALSetting->SetStatus(QStringLiteral("1年前を表示"));
     w->ApplicationEventsIdle();
     EXPECT_EQ(w->LBL_STATUS->Caption(), "1年前を表示");
+    w->CALSetting->SetStatus(QString());
+    w->ApplicationEventsIdle();
+    EXPECT_EQ(w->LBL_STATUS->Caption(), "2026/12/15 09:05:08" + admin);
     setClockForTesting(nullptr);
 }
 
