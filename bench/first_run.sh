@@ -8,24 +8,11 @@
 #   bench/first_run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(realpath "${ORVANE_BUILD_DIR:-build}")
+source bench/lib/xsession.bash
 RUNS=${1:-10}
-WORK=$(mktemp -d)
-XVFB_PID=""
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-mkdir -p "$WORK/app" "$WORK/home"
-cp "$BUILD_DIR/bin/orvane" "$WORK/app/orvane"
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-XVFB_PID=$!
-read -r -t 15 DISPLAY_NUMBER <&3
-export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
-  XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/home"
-chmod 700 "$WORK/home"
+bench_copy_program "$WORK/app"
+bench_xvfb
+export DISPLAY="$XVFB_DISPLAY"
 WAIT="$BUILD_DIR/bin/orvane_wait_window"
 APP="$WORK/app/orvane"
 

@@ -7,29 +7,13 @@
 #   bench/memo_dialog.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(realpath "${ORVANE_BUILD_DIR:-build}")
+source bench/lib/xsession.bash
 RUNS=${1:-15}
-WORK=$(mktemp -d)
-XVFB_PID=""
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 c++ -std=c++20 -O2 -fPIC bench/memo_dialog_minimal.cpp -o "$WORK/minimal_dialog" \
   $(pkg-config --cflags --libs Qt6Widgets)
-mkdir -p "$WORK/app" "$WORK/home"
-chmod 700 "$WORK/home"
-cp "$BUILD_DIR/bin/orvane" "$WORK/app/orvane"
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-XVFB_PID=$!
-read -r -t 15 DISPLAY_NUMBER <&3
-export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
-  XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/home"
+bench_copy_program "$WORK/app"
+bench_xvfb
+export DISPLAY="$XVFB_DISPLAY"
 WAIT="$BUILD_DIR/bin/orvane_wait_window"
 
 now_ns() { date +%s%N; }
@@ -56,7 +40,7 @@ open_once() { # title
 }
 
 # The calendar: out by the pointer at its edge, then the pointer on a day of the first month.
-"$WORK/app/orvane" & PIDS+=($!)
+"$WORK/app/orvane" & BENCH_PIDS+=($!)
 "$WAIT" Orvane 20000
 xdotool mousemove 1 500
 sleep 2
@@ -73,7 +57,7 @@ xdotool key Escape
 wait_gone "$TITLE"
 sleep 0.3
 
-"$WORK/minimal_dialog" & PIDS+=($!)
+"$WORK/minimal_dialog" & BENCH_PIDS+=($!)
 "$WAIT" yardstick 20000
 
 A=(); B=()
