@@ -15,8 +15,6 @@ namespace {
 
 using E2eEdge::describe;
 
-const QRect kMonitor(0, 0, kScreenW, kScreenH);
-
 // Default settings: left edge, full-edge mode, six months of 22 x 14 cells in one column, the
 // window 170 px wide. The button bar (17 px high below the 4-px top grip) holds, from the left,
 // "<<<" 29, "<<" 21, "<" 20, "|" 20 (its minimum: the first month is only 158 px wide), ">" 20,
@@ -32,31 +30,16 @@ const QPoint kYearNext(145, kBarY);
 // The months below the bar and the status line: several whole month frames of the column.
 const QRect kMonths(4, 34, 158, 600);
 
-class EdgeBehaviourTest : public E2eProgramTest {
+class EdgeBehaviourTest : public LeftEdgeProgramTest {
 protected:
-    WindowId win = 0;
-
     void SetUp() override {
         E2eProgramTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        win = startMainWindow();
-        ASSERT_NE(win, 0u);
-        const QRect g = waitHidden();
-        ASSERT_TRUE(hidden(g)) << "not hidden after start: " << describe(g);
+        startHidden();
     }
 
-    bool hidden(const QRect& g) const { return E2eEdge::isHidden(abeLeft, g, kMonitor); }
-    bool out(const QRect& g) const { return E2eEdge::isOut(abeLeft, g, kMonitor); }
-    QRect waitHidden() {
-        return h.waitForGeometry(
-            win, [this](const QRect& g) { return hidden(g); }, kSlideMs);
-    }
-    QRect waitOut() {
-        return h.waitForGeometry(
-            win, [this](const QRect& g) { return out(g); }, kSlideMs);
-    }
     // Stays out for a while with the pointer far away.
     bool staysOut(int ms = 1500) {
         return !E2eHarness::waitUntil([&] { return !out(h.geometry(win)); }, ms);

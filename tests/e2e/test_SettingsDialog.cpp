@@ -19,7 +19,6 @@ using E2eEdge::describe;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
 constexpr int kSlideMs = 15000;
-const QRect kMonitor(0, 0, kScreenW, kScreenH);
 constexpr quint32 kEnd = 0xff57;
 constexpr quint32 kBackSpace = 0xff08;
 
@@ -37,10 +36,8 @@ const QPoint kLimeSwatch(15, 35);
 constexpr int kCell = 22;
 constexpr int kCalLeft = 4;
 
-class SettingsDialogE2e : public E2eProgramTest {
+class SettingsDialogE2e : public LeftEdgeProgramTest {
 protected:
-    WindowId win = 0;
-
     void SetUp() override {
         E2eProgramTest::SetUp();
         if (HasFatalFailure()) {
@@ -48,23 +45,7 @@ protected:
         }
         startCalendar();
     }
-    void startCalendar() {
-        ASSERT_GE(h.startProgram(), 0) << h.lastError().toStdString();
-        const auto w = h.waitForMainWindow();
-        ASSERT_TRUE(w) << "no visible main window titled Orvane";
-        win = w->id;
-        ASSERT_TRUE(hidden(waitHidden())) << "not hidden after start";
-    }
-    bool hidden(const QRect& g) const { return E2eEdge::isHidden(abeLeft, g, kMonitor); }
-    bool out(const QRect& g) const { return E2eEdge::isOut(abeLeft, g, kMonitor); }
-    QRect waitHidden() {
-        return h.waitForGeometry(
-            win, [this](const QRect& g) { return hidden(g); }, kSlideMs);
-    }
-    QRect waitOut() {
-        return h.waitForGeometry(
-            win, [this](const QRect& g) { return out(g); }, kSlideMs);
-    }
+    void startCalendar() { startHidden(); }
     bool visible(WindowId w) {
         for (const TopLevelWindowInfo& i : h.windows().topLevelWindows()) {
             if (i.id == w) {
