@@ -83,6 +83,23 @@ QProcess* startChild(const QString& file, const QString& mode, int id, int start
     return p;
 }
 
+// Starts a writing child from start on, waits until it has written, kills it a random moment
+// later and collects what it printed; false when it did not end.
+bool killWhileWriting(const QString& file, const QString& mode, int start, std::mt19937& rng, QByteArray& out) {
+    std::unique_ptr<QProcess> child(startChild(file, mode, 0, start, 1000000));
+    while (!out.contains("done ") && child->state() != QProcess::NotRunning) {
+        child->waitForReadyRead(10000);
+        out += child->readAllStandardOutput();
+    }
+    QThread::usleep(rng() % 30000);
+    child->kill();
+    if (!child->waitForFinished(10000)) {
+        return false;
+    }
+    out += child->readAllStandardOutput();
+    return true;
+}
+
 TEST(IniProcesses, FourConcurrentWritersLoseNoKey) {
     QTemporaryDir dir;
     const QString file = dir.filePath("shared.ini");
@@ -130,18 +147,9 @@ TEST(IniProcesses, AKilledWriterLeavesEveryReturnedWrite) {
     static const QRegularExpression lineShape(QStringLiteral(R"(^(\[Crash\]|k\d+="値 \d+ ～"|Last=\d+)$)"));
     // About three seconds of kills, and at least a few even on a very busy machine.
     while ((clock.elapsed() < 3000 || kills < 5) && kills < 40) {
-        std::unique_ptr<QProcess> child(startChild(file, "crash", 0, next, 1000000));
         QByteArray out;
-        // Wait until the child is writing, then kill it a random moment later.
-        while (!out.contains("done ") && child->state() != QProcess::NotRunning) {
-            child->waitForReadyRead(10000);
-            out += child->readAllStandardOutput();
-        }
-        QThread::usleep(rng() % 30000);
-        child->kill();
-        ASSERT_TRUE(child->waitForFinished(10000));
+        ASSERT_TRUE(killWhileWriting(file, "crash", next, rng, out));
         ++kills;
-        out += child->readAllStandardOutput();
         for (const QByteArray& l : out.split('\n')) {
             if (l.startsWith("done ")) {
                 const int i = l.mid(5).toInt();
@@ -209,17 +217,9 @@ TEST(IniProcesses, AKilledBatchIsWhollyInOrWhollyOut) {
     QElapsedTimer clock;
     clock.start();
     while ((clock.elapsed() < 3000 || kills < 5) && kills < 40) {
-        std::unique_ptr<QProcess> child(startChild(file, "batchcrash", 0, next, 1000000));
         QByteArray out;
-        while (!out.contains("done ") && child->state() != QProcess::NotRunning) {
-            child->waitForReadyRead(10000);
-            out += child->readAllStandardOutput();
-        }
-        QThread::usleep(rng() % 30000);
-        child->kill();
-        ASSERT_TRUE(child->waitForFinished(10000));
+        ASSERT_TRUE(killWhileWriting(file, "batchcrash", next, rng, out));
         ++kills;
-        out += child->readAllStandardOutput();
         for (const QByteArray& l : out.split('\n')) {
             if (l.startsWith("done ")) {
                 lastReturned = std::max(lastReturned, l.mid(5).toInt());
