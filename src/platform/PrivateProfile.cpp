@@ -63,15 +63,6 @@ QString trimRightBlanks(const QString& s) {
     return e == s.size() ? s : s.left(e);
 }
 
-// What a read hands back for the text after "=": blanks dropped, then one pair of quotes.
-QString readValue(const QString& after) {
-    QString v = trimBlanks(after);
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
-        v = v.mid(1, v.size() - 2);
-    }
-    return v;
-}
-
 QString fold(const QString& name) {
     return trimBlanks(name).toCaseFolded();
 }
@@ -177,6 +168,11 @@ struct Cp932 {
 
 // ---------------------------------------------------------------------------------------------
 // The parsed file
+//
+// A large file stays small in memory: its bytes are kept once (in a UTF-16 file the lines are
+// read in place), each line costs nine bytes (where its text starts, what it is, its line end,
+// the line after it), and the indexes are sorted arrays of 32-bit hashes of folded names with
+// the line or section they stand for. Names and values are found in the text when asked for.
 
 // Blank: nothing but blanks. Other: text that is neither a section header nor an entry (kept
 // where it stands, never matched).
@@ -185,42 +181,16 @@ enum class Kind : quint8 { Blank, Other, Comment, Section, Key };
 // A line's stored end. None: a last line without one, or a line that gets CR LF when written.
 enum class Eol : quint8 { None, Cr, Lf, CrLf };
 
-// What is kept of a line is small, so that a large file stays small in memory: the stored bytes
-// only where they may differ from the text (UTF-16 text is its own bytes), no copy of the value
-// nor of the name (both are found in the text when asked for).
-struct Line {
-    QString text; // decoded; in a UTF-16 file a view of the file's bytes until changed
-    // Other encodings: where the line's stored bytes (without the line end) are in the file's
-    // bytes; a changed line is encoded afresh when written.
-    qint64 rawAt = 0;
-    qint64 rawSize = 0;
-    int next = -1; // the line that follows in the file, -1 after the last
-    Kind kind = Kind::Blank;
-    Eol eol = Eol::None;
-    bool dirty = false;
+// A line's kind, end and whether its text was changed, in one byte.
+struct LineInfo {
+    quint8 bits = 0;
+    Kind kind() const { return Kind(bits & 7); }
+    Eol eol() const { return Eol((bits >> 3) & 3); }
+    bool edited() const { return (bits & 0x20) != 0; }
+    void setKind(Kind k) { bits = quint8((bits & ~7) | quint8(k)); }
+    void setEol(Eol e) { bits = quint8((bits & ~0x18) | (quint8(e) << 3)); }
+    void setEdited() { bits = quint8(bits | 0x20); }
 };
-
-// The section name of a header line or the key name of an entry, blanks around it dropped.
-QString nameOf(const Line& l) {
-    const QString& t = l.text;
-    qsizetype p = 0;
-    while (p < t.size() && isBlank(t[p])) {
-        ++p;
-    }
-    if (l.kind == Kind::Section) {
-        return trimBlanks(QStringView(t).mid(p + 1, t.lastIndexOf(u']') - p - 1).toString());
-    }
-    if (l.kind == Kind::Key) {
-        return trimBlanks(QStringView(t).mid(p, t.indexOf(u'=', p) - p).toString());
-    }
-    return QString();
-}
-
-// The value a read returns for a key line: the text after the first "=", blanks dropped, then
-// one pair of enclosing quotes.
-QString lineValue(const Line& l) {
-    return readValue(QStringView(l.text).mid(l.text.indexOf(u'=') + 1).toString());
-}
 
 Eol eolOf(QChar a, QChar b) {
     if (a == u'\r') {
@@ -229,214 +199,305 @@ Eol eolOf(QChar a, QChar b) {
     return a == u'\n' ? Eol::Lf : Eol::None;
 }
 
-struct SectionInfo {
-    QString name;                     // first spelling
-    std::vector<int> headers;         // line index of every occurrence
-    std::vector<int> keyLinesInOrder; // first occurrence of each key, file order
-};
-
-// A key of a section in the one index of all keys (one table for the whole file keeps a file of
-// many small sections small).
-struct KeyRef {
-    int section;
-    QString folded;
-    bool operator==(const KeyRef&) const = default;
-};
-size_t qHash(const KeyRef& k, size_t seed = 0) {
-    return qHashMulti(seed, k.section, k.folded);
-}
-
-// A key by its section and the hash of its folded name: no copy of the name is kept.
-struct KeyId {
-    int section;
-    size_t hash;
-    bool operator==(const KeyId&) const = default;
-};
-size_t qHash(const KeyId& k, size_t seed = 0) {
-    return qHashMulti(seed, k.section, k.hash);
-}
-
-// The first line of each key of each section. Keys are found by the hash of their name and
-// confirmed against the line itself; the rare key whose hash equals another's in its section is
-// kept by its name.
-class KeyIndex {
-public:
-    // The line of the key's first occurrence, or -1.
-    template <class NameAt> int find(int section, const QString& folded, NameAt nameAt) const {
-        auto it = byHash_.constFind(KeyId{section, qHash(folded)});
-        if (it == byHash_.constEnd()) {
-            return -1;
-        }
-        if (nameAt(it.value()) == folded) {
-            return it.value();
-        }
-        return byName_.value(KeyRef{section, folded}, -1);
+QStringView trimBlanksView(QStringView s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b])) {
+        ++b;
     }
-    // Records a key's line; false when the key is already known.
-    template <class NameAt> bool insert(int section, const QString& folded, int line, NameAt nameAt) {
-        const KeyId id{section, qHash(folded)};
-        auto it = byHash_.constFind(id);
-        if (it == byHash_.constEnd()) {
-            byHash_.insert(id, line);
-            return true;
-        }
-        if (nameAt(it.value()) == folded) {
+    while (e > b && isBlank(s[e - 1])) {
+        --e;
+    }
+    return s.mid(b, e - b);
+}
+
+Kind classify(QStringView t) {
+    qsizetype p = 0;
+    while (p < t.size() && isBlank(t[p])) {
+        ++p;
+    }
+    if (p == t.size()) {
+        return Kind::Blank;
+    }
+    if (t[p] == u';') {
+        return Kind::Comment;
+    }
+    // A header needs its closing bracket; the name runs to the last one.
+    if (t[p] == u'[' && t.lastIndexOf(u']') > p) {
+        return Kind::Section;
+    }
+    // An entry needs its "=": a line of bare text is kept but is no key.
+    return t.indexOf(u'=', p) < 0 ? Kind::Other : Kind::Key;
+}
+
+// The section name of a header line or the key name of an entry, blanks around it dropped.
+QStringView nameIn(QStringView t, Kind k) {
+    qsizetype p = 0;
+    while (p < t.size() && isBlank(t[p])) {
+        ++p;
+    }
+    if (k == Kind::Section) {
+        return trimBlanksView(t.mid(p + 1, t.lastIndexOf(u']') - p - 1));
+    }
+    if (k == Kind::Key) {
+        return trimBlanksView(t.mid(p, t.indexOf(u'=', p) - p));
+    }
+    return QStringView();
+}
+
+// The value a read returns for a key line: the text after the first "=", blanks dropped, then
+// one pair of enclosing quotes.
+QString valueIn(QStringView t) {
+    QStringView v = trimBlanksView(t.mid(t.indexOf(u'=') + 1));
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
+        v = v.mid(1, v.size() - 2);
+    }
+    return v.toString();
+}
+
+// Names are compared case-folded. ASCII names (nearly all) are folded as they are hashed or
+// compared, without a copy; others are folded as a whole.
+bool isAscii(QStringView s) {
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80) {
             return false;
         }
-        KeyRef ref{section, folded};
-        if (byName_.contains(ref)) {
+    }
+    return true;
+}
+
+char16_t asciiFolded(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+quint32 hashUnits(QStringView s) {
+    quint32 h = 2166136261u; // FNV-1a over UTF-16 units
+    for (QChar c : s) {
+        h = (h ^ c.unicode()) * 16777619u;
+    }
+    return h;
+}
+
+// The hash of a name's case folding.
+quint32 foldedHash(QStringView name) {
+    quint32 h = 2166136261u;
+    for (QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            return hashUnits(name.toString().toCaseFolded());
+        }
+        h = (h ^ asciiFolded(c.unicode())) * 16777619u;
+    }
+    return h;
+}
+
+// Whether name folds to folded.
+bool sameFolded(QStringView name, QStringView folded) {
+    if (isAscii(name)) {
+        if (name.size() != folded.size()) {
             return false;
         }
-        byName_.insert(std::move(ref), line);
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (asciiFolded(name[i].unicode()) != folded[i].unicode()) {
+                return false;
+            }
+        }
         return true;
     }
-    // Lines from `at` on moved down by one.
-    void shift(int at) {
-        for (int& k : byHash_) {
-            k += k >= at ? 1 : 0;
-        }
-        for (int& k : byName_) {
-            k += k >= at ? 1 : 0;
-        }
-    }
-    void clear() {
-        byHash_.clear();
-        byName_.clear();
-    }
-    void reserve(qsizetype keys) { byHash_.reserve(keys); }
-
-private:
-    QHash<KeyId, int> byHash_;
-    QHash<KeyRef, int> byName_;
-};
-
-// Views into the bytes of a UTF-16 file cost no memory of their own: on a little-endian machine
-// the lines of such a file are views of the file's bytes until they change. Whatever hands text
-// out of a line makes a copy of it (a view must not outlive the parse).
-constexpr bool kViewsOfBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-
-QString viewOf(const QByteArray& buffer, qsizetype at, qsizetype units) {
-    return QString::fromRawData(reinterpret_cast<const QChar*>(buffer.constData() + at), units);
+    return name.toString().toCaseFolded() == folded;
 }
 
-struct Parsed {
-    Encoding enc = Encoding::Utf16LE;
-    QByteArray bytes;  // the file content this was parsed from (or serialised to)
-    QByteArray viewed; // the buffer that lines' views point into (kept alive with them)
-    // Lines are kept in the order they were made and chained in file order (a line's index never
-    // changes, so that a new key costs no move of the lines after it nor of the index); removed
-    // lines are unchained and dropped at the next write.
-    std::vector<Line> lines;
-    int head = -1, tail = -1;
-    bool hasRemoved = false;
-    QHash<QString, int> sectionIndex; // folded name -> index into sections
-    QHash<QString, int> exactSection; // each spelling in the file -> the same index
-    std::vector<SectionInfo> sections;
-    KeyIndex firstKey; // (section, folded key) -> line of the key's first occurrence
+// What a write compares to know whether a file is still what a parse stands for: its size and
+// two 64-bit hashes of its bytes, computed over fixed blocks so that the bytes may come in
+// pieces of any size (as they are read, or as a write produces them).
+struct Fingerprint {
+    qint64 size = 0;
+    size_t a = 0, b = 0;
+    bool operator==(const Fingerprint&) const = default;
+};
 
-    // The folded name of the key at a line.
-    auto keyNameAt() const {
-        return [this](int line) { return nameOf(lines[size_t(line)]).toCaseFolded(); };
-    }
-    int keyLine(int section, const QString& folded) const { return firstKey.find(section, folded, keyNameAt()); }
-
-    void classify(Line& l) const {
-        const QString& t = l.text;
-        qsizetype p = 0;
-        while (p < t.size() && isBlank(t[p])) {
-            ++p;
-        }
-        if (p == t.size()) {
-            l.kind = Kind::Blank;
-            return;
-        }
-        if (t[p] == u';') {
-            l.kind = Kind::Comment;
-            return;
-        }
-        if (t[p] == u'[') {
-            // A header needs its closing bracket; the name runs to the last one.
-            const qsizetype close = t.lastIndexOf(u']');
-            if (close > p) {
-                l.kind = Kind::Section;
+class Fingerprinter {
+public:
+    void add(QByteArrayView v) {
+        size_ += v.size();
+        const char* d = v.data();
+        qsizetype n = v.size();
+        if (!pending_.isEmpty()) {
+            const qsizetype take = std::min(n, kBlock - pending_.size());
+            pending_.append(d, take);
+            d += take;
+            n -= take;
+            if (pending_.size() < kBlock) {
                 return;
             }
+            block(pending_.constData(), kBlock);
+            pending_.clear();
         }
-        // An entry needs its "=": a line of bare text is kept but is no key.
-        const qsizetype eq = t.indexOf(u'=', p);
-        if (eq < 0) {
-            l.kind = Kind::Other;
+        while (n >= kBlock) {
+            block(d, kBlock);
+            d += kBlock;
+            n -= kBlock;
+        }
+        if (n > 0) {
+            pending_.reserve(kBlock);
+            pending_.append(d, n);
+        }
+    }
+    Fingerprint result() {
+        if (!pending_.isEmpty()) {
+            block(pending_.constData(), pending_.size());
+            pending_.clear();
+        }
+        return Fingerprint{size_, a_, b_};
+    }
+
+private:
+    static constexpr qsizetype kBlock = qsizetype(1) << 16;
+    void block(const char* d, qsizetype n) {
+        a_ = qHashBits(d, size_t(n), a_);
+        b_ = qHashBits(d, size_t(n), b_ ^ 0x5851F42Du);
+    }
+    QByteArray pending_;
+    qint64 size_ = 0;
+    size_t a_ = 0x2545F491u;
+    size_t b_ = 0x9E3779B9u;
+};
+
+Fingerprint fingerprintOf(QByteArrayView bytes) {
+    Fingerprinter f;
+    f.add(bytes);
+    return f.result();
+}
+
+// Offsets into the text are 32-bit: a larger file is not read (nor written) at all.
+constexpr qint64 kMaxFileSize = qint64(0xFFFFFFF0u);
+
+// On a little-endian machine the lines of a UTF-16 file are read in place, in the file's bytes.
+constexpr bool kViewsOfBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+
+struct Parsed {
+    Encoding enc = Encoding::Utf16LE; // as the file is on disk, and as it will be written
+    Fingerprint disk;                 // the file's content this parse stands for
+    QByteArray bytes;                 // the file as read (its untouched lines are written from it)
+    bool viewsBytes = false;          // the text is the UTF-16 in bytes; otherwise it is decoded
+    bool hasRaw = false;              // lines keep where their stored bytes are (rawAt)
+    QString decoded;                  // the text of other files, one '\n' after each line
+    std::vector<QString> edits;       // the text of changed and new lines
+
+    // Lines are numbered in the order they were made and chained in file order (a line's number
+    // does not change while the file is edited, so that a new key moves no line nor index
+    // entry); removed lines are unchained and dropped when the index is rebuilt.
+    std::vector<quint32> at;    // a line's first unit in the text, or its text's place in edits
+    std::vector<quint32> rawAt; // files not in UTF-16: where its stored bytes start
+    std::vector<LineInfo> info;
+    std::vector<qint32> next; // the line after it in the file, -1 after the last
+    int head = -1, tail = -1;
+    bool inFileOrder = true; // line numbers follow the file order
+
+    // The index. A section is its number (in file order of first appearance); its name is the
+    // first spelling, in its first header line.
+    struct Entry {
+        quint32 hash;
+        qint32 value;
+        bool operator<(const Entry& o) const { return hash != o.hash ? hash < o.hash : value < o.value; }
+    };
+    std::vector<Entry> sectionHash;                      // folded name -> section, sorted
+    std::vector<qint32> sectionHeader;                   // the first header line of each section
+    std::vector<std::pair<qint32, qint32>> extraHeaders; // (section, header) of later occurrences
+    std::vector<quint32> keyBegin;                       // where each indexed section's keys start
+    std::vector<Entry> keys;                             // first occurrences: (key hash, line)
+    QHash<QString, int> addedSections;                   // folded name -> sections made since
+    QHash<QPair<int, QString>, int> addedKeys;           // (section, folded key) -> lines made since
+
+    int lineCount() const { return int(info.size()); }
+
+    QStringView base() const {
+        if (viewsBytes) {
+            return bytes.size() < 2
+                       ? QStringView()
+                       : QStringView(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        }
+        return decoded;
+    }
+
+    QStringView text(int i) const {
+        if (info[size_t(i)].edited()) {
+            return edits[at[size_t(i)]];
+        }
+        const QStringView b = base();
+        const qsizetype s = at[size_t(i)];
+        qsizetype e = s;
+        while (e < b.size() && b[e] != u'\r' && b[e] != u'\n') {
+            ++e;
+        }
+        return b.mid(s, e - s);
+    }
+
+    // The stored bytes of an unchanged line of a file not in UTF-16, without its line end.
+    QByteArrayView raw(int i) const {
+        const char* d = bytes.constData();
+        const qsizetype n = bytes.size();
+        const qsizetype s = rawAt[size_t(i)];
+        qsizetype e = s;
+        while (e < n && d[e] != '\r' && d[e] != '\n') {
+            ++e;
+        }
+        return QByteArrayView(d + s, e - s);
+    }
+
+    Kind kind(int i) const { return info[size_t(i)].kind(); }
+    QStringView name(int i) const { return nameIn(text(i), kind(i)); }
+
+    // Gives line i new text (its end becomes CR LF).
+    void setText(int i, QString t) {
+        LineInfo& li = info[size_t(i)];
+        li.setKind(classify(t));
+        li.setEol(Eol::None);
+        if (li.edited()) {
+            edits[at[size_t(i)]] = std::move(t);
             return;
         }
-        l.kind = Kind::Key;
+        li.setEdited();
+        at[size_t(i)] = quint32(edits.size());
+        edits.push_back(std::move(t));
     }
 
-    void reindex() {
-        sectionIndex.clear();
-        exactSection.clear();
-        sections.clear();
-        firstKey.clear();
-        // Sized once: a large file is indexed without growing the tables step by step.
-        qsizetype keys = 0;
-        qsizetype headers = 0;
-        for (const Line& l : lines) {
-            keys += l.kind == Kind::Key ? 1 : 0;
-            headers += l.kind == Kind::Section ? 1 : 0;
+    // Adds a line after line `after` (-1: at the end); returns its number.
+    int addLine(QString t, int after) {
+        const int n = lineCount();
+        LineInfo li;
+        li.setKind(classify(t));
+        li.setEdited();
+        info.push_back(li);
+        at.push_back(quint32(edits.size()));
+        edits.push_back(std::move(t));
+        if (hasRaw) {
+            rawAt.push_back(0);
         }
-        firstKey.reserve(keys);
-        sectionIndex.reserve(headers);
-        exactSection.reserve(headers);
-        sections.reserve(size_t(headers));
-        int current = -1;
-        for (int i = head; i >= 0; i = lines[size_t(i)].next) {
-            const Line& l = lines[size_t(i)];
-            if (l.kind == Kind::Section) {
-                QString name = nameOf(l);
-                QString folded = name.toCaseFolded();
-                auto it = sectionIndex.constFind(folded);
-                if (it == sectionIndex.constEnd()) {
-                    current = int(sections.size());
-                    sectionIndex.insert(std::move(folded), current);
-                    sections.push_back(SectionInfo{name, {}, {}});
-                } else {
-                    current = it.value();
-                }
-                sections[size_t(current)].headers.push_back(i);
-                exactSection.insert(std::move(name), current);
-            } else if (l.kind == Kind::Key && current >= 0) {
-                if (firstKey.insert(current, nameOf(l).toCaseFolded(), i, keyNameAt())) {
-                    sections[size_t(current)].keyLinesInOrder.push_back(i);
-                }
-            }
-        }
-    }
-
-    // Adds a line to the file after line `after` (-1: at the end); returns its index.
-    int link(Line l, int after) {
-        const int at = int(lines.size());
         if (after < 0) {
             after = tail;
         }
-        l.next = after >= 0 ? lines[size_t(after)].next : head;
-        lines.push_back(std::move(l));
+        if (after != tail) {
+            inFileOrder = false;
+        }
+        next.push_back(after >= 0 ? next[size_t(after)] : head);
         if (after >= 0) {
-            lines[size_t(after)].next = at;
+            next[size_t(after)] = n;
         } else {
-            head = at;
+            head = n;
         }
         if (after == tail) {
-            tail = at;
+            tail = n;
         }
-        return at;
+        return n;
     }
 
-    // Takes the given lines out of the file; the index must be rebuilt afterwards.
-    void unlink(const QSet<int>& doomed) {
+    // Takes the given lines out of the file and rebuilds the index.
+    void remove(const QSet<int>& doomed) {
         int prev = -1;
-        for (int i = head; i >= 0; i = lines[size_t(i)].next) {
+        for (int i = head; i >= 0; i = next[size_t(i)]) {
             if (!doomed.contains(i)) {
                 if (prev >= 0) {
-                    lines[size_t(prev)].next = i;
+                    next[size_t(prev)] = i;
                 } else {
                     head = i;
                 }
@@ -444,73 +505,256 @@ struct Parsed {
             }
         }
         if (prev >= 0) {
-            lines[size_t(prev)].next = -1;
+            next[size_t(prev)] = -1;
         } else {
             head = -1;
         }
         tail = prev;
-        hasRemoved = true;
+        inFileOrder = false;
+        reindex();
     }
 
     // The lines of the section occurrence whose header is at h, the header excluded.
     template <class F> void forOccurrence(int h, F f) const {
-        for (int i = lines[size_t(h)].next; i >= 0 && lines[size_t(i)].kind != Kind::Section;
-             i = lines[size_t(i)].next) {
+        for (int i = next[size_t(h)]; i >= 0 && kind(i) != Kind::Section; i = next[size_t(i)]) {
             f(i);
         }
     }
 
-    // Keeps the index after the key line `at` was added to the first occurrence of section si,
-    // after its other lines, without rebuilding it: a write to a large file costs what it
-    // changes, not the file's size. False when the line did not come out as a plain new key (a
-    // key name that reads as a comment or a header): the caller then rebuilds the index.
-    bool indexNewKey(int si, int at) {
-        const Line& l = lines[size_t(at)];
-        if (l.kind != Kind::Key || !firstKey.insert(si, nameOf(l).toCaseFolded(), at, keyNameAt())) {
+    // Every header line of section s, in file order.
+    template <class F> void forHeaders(int s, F f) const {
+        f(int(sectionHeader[size_t(s)]));
+        auto it = std::lower_bound(extraHeaders.begin(), extraHeaders.end(), std::make_pair(s, qint32(-1)));
+        for (; it != extraHeaders.end() && it->first == s; ++it) {
+            f(int(it->second));
+        }
+    }
+
+    // The section of a folded name, or -1.
+    int section(const QString& folded) const {
+        const quint32 h = foldedHash(folded);
+        auto it = std::lower_bound(sectionHash.begin(), sectionHash.end(), Entry{h, -1});
+        for (; it != sectionHash.end() && it->hash == h; ++it) {
+            if (sameFolded(name(sectionHeader[size_t(it->value)]), folded)) {
+                return it->value;
+            }
+        }
+        return addedSections.value(folded, -1);
+    }
+
+    // The line of the first occurrence of a folded key in section s, or -1.
+    int keyLine(int s, const QString& folded) const {
+        if (size_t(s) + 1 < keyBegin.size()) {
+            const quint32 h = foldedHash(folded);
+            const auto end = keys.begin() + keyBegin[size_t(s) + 1];
+            auto it = std::lower_bound(keys.begin() + keyBegin[size_t(s)], end, Entry{h, -1});
+            for (; it != end && it->hash == h; ++it) {
+                if (sameFolded(name(it->value), folded)) {
+                    return it->value;
+                }
+            }
+        }
+        return addedKeys.isEmpty() ? -1 : addedKeys.value(qMakePair(s, folded), -1);
+    }
+
+    // Lookups by a caller's name.
+    int findSection(const QString& name) const { return section(fold(name)); }
+    int findKey(int s, const QString& key) const { return keyLine(s, fold(key)); }
+
+    // Keeps the index after the key line `at` was added to section s, without rebuilding it: a
+    // write to a large file costs what it changes, not the file's size. False when the line did
+    // not come out as a new key (a key name that reads as a comment or a header, or a name that
+    // is already there): the caller then rebuilds the index.
+    bool indexNewKey(int s, int line) {
+        if (kind(line) != Kind::Key) {
             return false;
         }
-        // Listed after the keys of the first occurrence, before those of later ones.
-        SectionInfo& s = sections[size_t(si)];
-        QSet<int> first;
-        forOccurrence(s.headers.front(), [&](int i) { first.insert(i); });
-        auto pos =
-            std::find_if(s.keyLinesInOrder.begin(), s.keyLinesInOrder.end(), [&](int k) { return !first.contains(k); });
-        s.keyLinesInOrder.insert(pos, at);
+        QString folded = name(line).toString().toCaseFolded();
+        if (keyLine(s, folded) >= 0) {
+            return false;
+        }
+        addedKeys.insert(qMakePair(s, std::move(folded)), line);
         return true;
     }
 
-    // The same for a new section header at line h followed by its first key, both at the end.
-    bool indexNewSection(int h) {
-        const Line& hl = lines[size_t(h)];
-        const Line& kl = lines[size_t(h) + 1];
-        if (hl.kind != Kind::Section || kl.kind != Kind::Key) {
+    // The same for a new section header at line h followed by its first key at line k.
+    bool indexNewSection(int h, int k) {
+        if (kind(h) != Kind::Section || kind(k) != Kind::Key) {
             return false;
         }
-        const QString name = nameOf(hl);
-        QString folded = name.toCaseFolded();
-        if (sectionIndex.contains(folded)) {
+        QString folded = name(h).toString().toCaseFolded();
+        if (section(folded) >= 0) {
             return false;
         }
-        const int si = int(sections.size());
-        sectionIndex.insert(std::move(folded), si);
-        exactSection.insert(name, si);
-        sections.push_back(SectionInfo{name, {h}, {h + 1}});
-        firstKey.insert(si, nameOf(kl).toCaseFolded(), h + 1, keyNameAt());
+        const int s = int(sectionHeader.size());
+        sectionHeader.push_back(h);
+        addedSections.insert(std::move(folded), s);
+        addedKeys.insert(qMakePair(s, name(k).toString().toCaseFolded()), k);
         return true;
     }
 
-    // Lookups by a caller's name: the spelling as written in the file needs no case folding.
-    const SectionInfo* findSection(const QString& name) const {
-        auto it = exactSection.constFind(name);
-        return it != exactSection.constEnd() ? &sections[size_t(it.value())] : section(fold(name));
-    }
-    int findKey(const SectionInfo& s, const QString& key) const {
-        return keyLine(int(&s - sections.data()), fold(key));
+    // Numbers the lines in file order, dropping those taken out.
+    void renumber() {
+        std::vector<quint32> at2, raw2;
+        std::vector<LineInfo> info2;
+        at2.reserve(at.size());
+        info2.reserve(info.size());
+        raw2.reserve(rawAt.size());
+        for (int i = head; i >= 0; i = next[size_t(i)]) {
+            at2.push_back(at[size_t(i)]);
+            info2.push_back(info[size_t(i)]);
+            if (hasRaw) {
+                raw2.push_back(rawAt[size_t(i)]);
+            }
+        }
+        at = std::move(at2);
+        info = std::move(info2);
+        rawAt = std::move(raw2);
+        const int n = lineCount();
+        next.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            next[size_t(i)] = i + 1 < n ? i + 1 : -1;
+        }
+        head = n > 0 ? 0 : -1;
+        tail = n - 1;
+        inFileOrder = true;
     }
 
-    const SectionInfo* section(const QString& foldedName) const {
-        auto it = sectionIndex.constFind(foldedName);
-        return it == sectionIndex.constEnd() ? nullptr : &sections[size_t(it.value())];
+    void reindex() {
+        if (!inFileOrder) {
+            renumber();
+        }
+        sectionHash.clear();
+        sectionHeader.clear();
+        extraHeaders.clear();
+        keyBegin.clear();
+        keys.clear();
+        addedSections.clear();
+        addedKeys.clear();
+        const int n = lineCount();
+
+        // Sections: headers of equal folded names are one section, numbered by first appearance.
+        std::vector<qint32> headerLine;
+        std::vector<Entry> byHash; // (hash, header ordinal)
+        for (int i = 0; i < n; ++i) {
+            if (kind(i) == Kind::Section) {
+                byHash.push_back(Entry{foldedHash(name(i)), qint32(headerLine.size())});
+                headerLine.push_back(i);
+            }
+        }
+        std::sort(byHash.begin(), byHash.end());
+        std::vector<qint32> sectionOf(headerLine.size(), -1); // first: the first header's ordinal
+        for (size_t r = 0; r < byHash.size();) {
+            size_t e = r + 1;
+            while (e < byHash.size() && byHash[e].hash == byHash[r].hash) {
+                ++e;
+            }
+            for (size_t x = r; x < e; ++x) {
+                const qint32 ox = byHash[x].value;
+                if (sectionOf[size_t(ox)] >= 0) {
+                    continue;
+                }
+                sectionOf[size_t(ox)] = ox;
+                if (x + 1 == e) {
+                    break;
+                }
+                const QString folded = name(headerLine[size_t(ox)]).toString().toCaseFolded();
+                for (size_t y = x + 1; y < e; ++y) {
+                    const qint32 oy = byHash[y].value;
+                    if (sectionOf[size_t(oy)] < 0 && sameFolded(name(headerLine[size_t(oy)]), folded)) {
+                        sectionOf[size_t(oy)] = ox;
+                    }
+                }
+            }
+            r = e;
+        }
+        // Ordinals in file order: a first header gets the next number, a later one its first's.
+        std::vector<bool> first(headerLine.size());
+        for (size_t o = 0; o < headerLine.size(); ++o) {
+            first[o] = sectionOf[o] == qint32(o);
+            if (first[o]) {
+                sectionOf[o] = qint32(sectionHeader.size());
+                sectionHeader.push_back(headerLine[o]);
+            } else {
+                sectionOf[o] = sectionOf[size_t(sectionOf[o])];
+                extraHeaders.emplace_back(sectionOf[o], headerLine[o]);
+            }
+        }
+        std::stable_sort(extraHeaders.begin(), extraHeaders.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t w = 0;
+        for (const Entry& e : byHash) {
+            if (first[size_t(e.value)]) {
+                byHash[w++] = Entry{e.hash, sectionOf[size_t(e.value)]};
+            }
+        }
+        byHash.resize(w);
+        sectionHash = std::move(byHash); // numbers grow with ordinals: still sorted
+
+        // Keys: counted per section, placed, then sorted and cut to first occurrences.
+        const size_t sections = sectionHeader.size();
+        keyBegin.assign(sections + 1, 0);
+        {
+            qint32 current = -1;
+            size_t ordinal = 0;
+            for (int i = 0; i < n; ++i) {
+                const Kind k = kind(i);
+                if (k == Kind::Section) {
+                    current = sectionOf[ordinal++];
+                } else if (k == Kind::Key && current >= 0) {
+                    ++keyBegin[size_t(current) + 1];
+                }
+            }
+        }
+        for (size_t s = 0; s < sections; ++s) {
+            keyBegin[s + 1] += keyBegin[s];
+        }
+        keys.resize(keyBegin[sections]);
+        {
+            std::vector<quint32> fill(keyBegin.begin(), keyBegin.end() - 1);
+            qint32 current = -1;
+            size_t ordinal = 0;
+            for (int i = 0; i < n; ++i) {
+                const Kind k = kind(i);
+                if (k == Kind::Section) {
+                    current = sectionOf[ordinal++];
+                } else if (k == Kind::Key && current >= 0) {
+                    keys[fill[size_t(current)]++] = Entry{foldedHash(name(i)), i};
+                }
+            }
+        }
+        size_t out = 0;
+        for (size_t s = 0; s < sections; ++s) {
+            const size_t b = keyBegin[s];
+            const size_t e = keyBegin[s + 1];
+            keyBegin[s] = quint32(out);
+            std::sort(keys.begin() + qsizetype(b), keys.begin() + qsizetype(e));
+            for (size_t r = b; r < e;) {
+                size_t re = r + 1;
+                while (re < e && keys[re].hash == keys[r].hash) {
+                    ++re;
+                }
+                if (re == r + 1) {
+                    keys[out++] = keys[r];
+                } else {
+                    // Equal hashes: keep the first line of each name.
+                    const size_t from = out;
+                    for (size_t x = r; x < re; ++x) {
+                        const QStringView nx = name(keys[x].value);
+                        bool seen = false;
+                        for (size_t y = from; y < out && !seen; ++y) {
+                            seen = sameFolded(nx, name(keys[y].value).toString().toCaseFolded());
+                        }
+                        if (!seen) {
+                            keys[out++] = keys[x];
+                        }
+                    }
+                }
+                r = re;
+            }
+        }
+        keyBegin[sections] = quint32(out);
+        keys.resize(out);
     }
 
     // The bytes of a line end in this file's encoding (None is written as CR LF).
@@ -530,6 +774,9 @@ struct Parsed {
         }
         return QByteArrayView(b, 2 * unit);
     }
+
+    // Writes the file as it stands through sink, in pieces; false when sink fails.
+    bool write(const std::function<bool(QByteArrayView)>& sink) const;
 };
 
 Encoding detect(const QByteArray& b) {
@@ -542,51 +789,58 @@ Encoding detect(const QByteArray& b) {
     return isValidUtf8WithNonAscii(b) ? Encoding::Utf8 : Encoding::Cp932;
 }
 
-std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
+std::shared_ptr<Parsed> parse(QByteArray bytes) {
     auto p = std::make_shared<Parsed>();
-    p->bytes = bytes;
     p->enc = detect(bytes);
+    p->disk = fingerprintOf(bytes);
+    p->bytes = std::move(bytes);
+    const QByteArray& b = p->bytes;
     if (p->enc == Encoding::Utf16LE) {
-        const qsizetype start = bytes.isEmpty() ? 0 : 2;
-        const qsizetype units = (bytes.size() - start) / 2; // an odd trailing byte is ignored
-        QString all;
+        const qsizetype start = b.isEmpty() ? 0 : 2;
+        const qsizetype units = (b.size() - start) / 2; // an odd trailing byte is ignored
         if constexpr (kViewsOfBytes) {
-            p->viewed = bytes;
-            all = viewOf(bytes, start, units);
+            p->viewsBytes = true;
         } else {
-            all = QString(units, Qt::Uninitialized);
-            qFromLittleEndian<quint16>(bytes.constData() + start, units, all.data());
+            p->decoded = QString(units, Qt::Uninitialized);
+            qFromLittleEndian<quint16>(b.constData() + start, units, p->decoded.data());
         }
-        p->lines.reserve(size_t(std::count(all.cbegin(), all.cend(), u'\n') + 1));
+        const QStringView all = p->base();
+        const size_t lines = size_t(std::count(all.cbegin(), all.cend(), u'\n') + 1);
+        p->at.reserve(lines);
+        p->info.reserve(lines);
+        const QChar* d = all.data();
         qsizetype i = 0;
         while (i < units) {
             qsizetype j = i;
-            while (j < units && all[j] != u'\r' && all[j] != u'\n') {
+            while (j < units && d[j] != u'\r' && d[j] != u'\n') {
                 ++j;
             }
             qsizetype k = j;
             if (k < units) {
-                k += (all[k] == u'\r' && k + 1 < units && all[k + 1] == u'\n') ? 2 : 1;
+                k += (d[k] == u'\r' && k + 1 < units && d[k + 1] == u'\n') ? 2 : 1;
             }
-            Line l;
-            if constexpr (kViewsOfBytes) {
-                l.text = viewOf(bytes, start + 2 * i, j - i);
-            } else {
-                l.text = all.mid(i, j - i);
-            }
-            l.eol = j < units ? eolOf(all[j], k - j == 2 ? all[j + 1] : QChar()) : Eol::None;
-            p->lines.push_back(std::move(l));
+            LineInfo li;
+            li.setKind(classify(QStringView(d + i, j - i)));
+            li.setEol(j < units ? eolOf(d[j], k - j == 2 ? d[j + 1] : QChar()) : Eol::None);
+            p->at.push_back(quint32(i));
+            p->info.push_back(li);
             i = k;
         }
     } else {
         const qsizetype start = p->enc == Encoding::Utf8Bom ? 3 : 0;
+        p->hasRaw = true;
         std::unique_ptr<Cp932> cp;
         if (p->enc == Encoding::Cp932) {
             cp = std::make_unique<Cp932>();
         }
-        const qsizetype n = bytes.size();
-        const char* d = bytes.constData();
-        p->lines.reserve(size_t(std::count(d + start, d + n, '\n') + 1));
+        const qsizetype n = b.size();
+        const char* d = b.constData();
+        const size_t lines = size_t(std::count(d + start, d + n, '\n') + 1);
+        p->at.reserve(lines);
+        p->rawAt.reserve(lines);
+        p->info.reserve(lines);
+        // Decoding never gives more units than bytes; each line is followed by one '\n'.
+        p->decoded.reserve(n + qsizetype(lines));
         qsizetype i = start;
         while (i < n) {
             qsizetype j = i;
@@ -598,21 +852,24 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
             if (k < n) {
                 k += (d[k] == '\r' && k + 1 < n && d[k + 1] == '\n') ? 2 : 1;
             }
-            Line l;
-            l.rawAt = i;
-            l.rawSize = j - i;
-            l.eol =
-                j < n ? eolOf(QLatin1Char(d[j]), k - j == 2 ? QLatin1Char(d[j + 1]) : QLatin1Char('\0')) : Eol::None;
             const QByteArray raw = QByteArray::fromRawData(d + i, j - i);
-            l.text = cp ? cp->decode(raw) : QString::fromUtf8(raw);
-            p->lines.push_back(std::move(l));
+            const QString t = cp ? cp->decode(raw) : QString::fromUtf8(raw);
+            LineInfo li;
+            li.setKind(classify(t));
+            li.setEol(j < n ? eolOf(QLatin1Char(d[j]), k - j == 2 ? QLatin1Char(d[j + 1]) : QLatin1Char('\0'))
+                            : Eol::None);
+            p->at.push_back(quint32(p->decoded.size()));
+            p->rawAt.push_back(quint32(i));
+            p->info.push_back(li);
+            p->decoded += t;
+            p->decoded += u'\n';
             i = k;
         }
     }
-    const int n = int(p->lines.size());
+    const int n = p->lineCount();
+    p->next.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        p->lines[size_t(i)].next = i + 1 < n ? i + 1 : -1;
-        p->classify(p->lines[size_t(i)]);
+        p->next[size_t(i)] = i + 1 < n ? i + 1 : -1;
     }
     p->head = n > 0 ? 0 : -1;
     p->tail = n - 1;
@@ -620,120 +877,135 @@ std::shared_ptr<Parsed> parse(const QByteArray& bytes) {
     return p;
 }
 
-bool encodeLine(Encoding enc, const QString& text, QByteArray& out, Cp932* cp) {
+bool encodeLine(Encoding enc, QStringView text, QByteArray& out, Cp932* cp) {
     switch (enc) {
     case Encoding::Utf16LE:
         out.resize(text.size() * 2);
-        qToLittleEndian<quint16>(text.constData(), text.size(), out.data());
+        qToLittleEndian<quint16>(text.data(), text.size(), out.data());
         return true;
     case Encoding::Utf8:
     case Encoding::Utf8Bom:
         out = text.toUtf8();
         return QString::fromUtf8(out) == text;
     case Encoding::Cp932:
-        return cp->encode(text, out);
+        return cp->encode(text.toString(), out);
     }
     return false;
 }
 
-// Brings dirty lines to bytes and returns the whole file. Switches the file to UTF-16LE when its
-// encoding cannot hold a changed line exactly.
-QByteArray serialiseAs(Parsed& p);
-
-QByteArray serialise(Parsed& p) {
-    const Encoding was = p.enc;
-    QByteArray out = serialiseAs(p);
-    if (was == Encoding::Cp932 && p.enc == Encoding::Cp932 && detect(out) != Encoding::Cp932) {
-        // Rare: new CP932 text that happens to be valid UTF-8 would be misread next time.
-        p.enc = Encoding::Utf16LE;
-        for (Line& l : p.lines) {
-            l.dirty = true;
-            l.eol = Eol::None;
+// Pieces of output gathered into blocks before they go to the sink.
+class Chunks {
+public:
+    explicit Chunks(const std::function<bool(QByteArrayView)>& sink) : sink_(sink) { buf_.reserve(kSize); }
+    void add(QByteArrayView v) {
+        while (ok_ && !v.isEmpty()) {
+            const qsizetype take = std::min(v.size(), kSize - buf_.size());
+            buf_.append(v.data(), take);
+            v = v.sliced(take);
+            if (buf_.size() == kSize) {
+                flush();
+            }
         }
-        out = serialiseAs(p);
     }
-    return out;
+    void addUtf16(QStringView t) {
+        while (ok_ && !t.isEmpty()) {
+            const qsizetype take = std::min(t.size(), (kSize - buf_.size()) / 2);
+            if (take == 0) {
+                flush();
+                continue;
+            }
+            const qsizetype at = buf_.size();
+            buf_.resize(at + 2 * take);
+            qToLittleEndian<quint16>(t.data(), take, buf_.data() + at);
+            t = t.mid(take);
+        }
+    }
+    bool finish() {
+        if (ok_ && !buf_.isEmpty()) {
+            flush();
+        }
+        return ok_;
+    }
+
+private:
+    static constexpr qsizetype kSize = qsizetype(1) << 16;
+    void flush() {
+        ok_ = sink_(buf_);
+        buf_.resize(0);
+    }
+    const std::function<bool(QByteArrayView)>& sink_;
+    QByteArray buf_;
+    bool ok_ = true;
+};
+
+bool Parsed::write(const std::function<bool(QByteArrayView)>& sink) const {
+    Chunks out(sink);
+    const bool wide = enc == Encoding::Utf16LE;
+    if (wide) {
+        out.add(QByteArrayView("\xFF\xFE", 2));
+    } else if (enc == Encoding::Utf8Bom) {
+        out.add(QByteArrayView("\xEF\xBB\xBF", 3));
+    }
+    std::unique_ptr<Cp932> cp;
+    if (enc == Encoding::Cp932) {
+        cp = std::make_unique<Cp932>();
+    }
+    QByteArray encoded;
+    for (int i = head; i >= 0; i = next[size_t(i)]) {
+        const LineInfo li = info[size_t(i)];
+        if (wide) {
+            const QStringView t = text(i);
+            if (viewsBytes && !li.edited()) {
+                // UTF-16 text read in place is exactly its bytes.
+                out.add(QByteArrayView(reinterpret_cast<const char*>(t.data()), 2 * t.size()));
+            } else {
+                out.addUtf16(t);
+            }
+        } else if (li.edited()) {
+            encodeLine(enc, text(i), encoded, cp.get());
+            out.add(encoded);
+        } else {
+            out.add(raw(i));
+        }
+        out.add(eolBytes(li.eol()));
+    }
+    return out.finish();
 }
 
-QByteArray serialiseAs(Parsed& p) {
-    if (p.hasRemoved) {
-        // Drop the lines taken out: the kept ones in file order, the index rebuilt.
-        std::vector<Line> kept;
-        kept.reserve(p.lines.size());
-        for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
-            kept.push_back(std::move(p.lines[size_t(i)]));
-        }
-        const int n = int(kept.size());
-        for (int i = 0; i < n; ++i) {
-            kept[size_t(i)].next = i + 1 < n ? i + 1 : -1;
-        }
-        p.lines = std::move(kept);
-        p.head = n > 0 ? 0 : -1;
-        p.tail = n - 1;
-        p.hasRemoved = false;
-        p.reindex();
+// The file as the next write leaves it: in its own encoding when that holds every changed line
+// exactly, else UTF-16LE with mark (every line then ends with CR LF).
+void settleEncoding(Parsed& p) {
+    if (p.enc == Encoding::Utf16LE) {
+        return;
     }
     std::unique_ptr<Cp932> cp;
     if (p.enc == Encoding::Cp932) {
         cp = std::make_unique<Cp932>();
     }
+    bool changed = false;
+    bool fits = true;
     QByteArray encoded;
-    for (Line& l : p.lines) {
-        if (l.dirty && p.enc != Encoding::Utf16LE && !encodeLine(p.enc, l.text, encoded, cp.get())) {
-            p.enc = Encoding::Utf16LE;
-            for (Line& all : p.lines) {
-                all.dirty = true;
-                all.eol = Eol::None;
-            }
-            break;
+    for (int i = p.head; i >= 0 && fits; i = p.next[size_t(i)]) {
+        if (p.info[size_t(i)].edited()) {
+            changed = true;
+            fits = encodeLine(p.enc, p.text(i), encoded, cp.get());
         }
     }
-    QByteArray out;
-    out.reserve(p.bytes.size() + 4096);
-    const bool wide = p.enc == Encoding::Utf16LE;
-    if (wide) {
-        out += QByteArray("\xFF\xFE", 2);
-    } else if (p.enc == Encoding::Utf8Bom) {
-        out += "\xEF\xBB\xBF";
+    if (fits && changed && p.enc == Encoding::Cp932) {
+        // Rare: new CP932 text that happens to be valid UTF-8 would be misread next time.
+        QByteArray whole;
+        p.write([&](QByteArrayView v) {
+            whole.append(v);
+            return true;
+        });
+        fits = detect(whole) == Encoding::Cp932;
     }
-    for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
-        Line& l = p.lines[size_t(i)];
-        if (wide) {
-            // UTF-16 text is exactly its bytes: nothing else is kept of the line.
-            const qsizetype at = out.size();
-            out.resize(at + 2 * l.text.size());
-            qToLittleEndian<quint16>(l.text.constData(), l.text.size(), out.data() + at);
-        } else {
-            const qsizetype at = out.size();
-            if (l.dirty) {
-                encodeLine(p.enc, l.text, encoded, cp.get());
-                out += encoded;
-            } else {
-                out += QByteArrayView(p.bytes.constData() + l.rawAt, l.rawSize);
-            }
-            l.rawAt = at;
-            l.rawSize = out.size() - at;
+    if (!fits) {
+        p.enc = Encoding::Utf16LE;
+        for (LineInfo& li : p.info) {
+            li.setEol(Eol::None);
         }
-        l.dirty = false;
-        if (l.eol == Eol::None) {
-            l.eol = Eol::CrLf; // every line, the last included, ends with CR LF once written by us
-        }
-        out += p.eolBytes(l.eol);
     }
-    p.bytes = out;
-    if (wide && kViewsOfBytes) {
-        // The lines become views of the new bytes: changed lines give their copies back and the
-        // old bytes are freed.
-        qsizetype at = 2;
-        for (int i = p.head; i >= 0; i = p.lines[size_t(i)].next) {
-            Line& l = p.lines[size_t(i)];
-            const qsizetype n = l.text.size();
-            l.text = viewOf(out, at, n);
-            at += 2 * n + p.eolBytes(l.eol).size();
-        }
-        p.viewed = out;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,6 +1088,54 @@ bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exi
     return true;
 }
 
+// The fingerprint of the file's content, read in blocks. exists is false (and the result true)
+// when there is no file.
+bool fingerprintFile(const QByteArray& path, Fingerprint& out, bool& exists, QString* err, struct stat* stOut) {
+    exists = false;
+    out = Fingerprint{};
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            out = fingerprintOf(QByteArrayView());
+            return true;
+        }
+        if (err) {
+            *err = errnoText(errno);
+        }
+        return false;
+    }
+    if (::fstat(fd, stOut) != 0 || !S_ISREG(stOut->st_mode)) {
+        if (err) {
+            *err = QStringLiteral("not a regular file");
+        }
+        ::close(fd);
+        return false;
+    }
+    exists = true;
+    Fingerprinter f;
+    std::vector<char> buf(size_t(1) << 16);
+    for (;;) {
+        const ssize_t r = ::read(fd, buf.data(), buf.size());
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r < 0) {
+            if (err) {
+                *err = errnoText(errno);
+            }
+            ::close(fd);
+            return false;
+        }
+        if (r == 0) {
+            break;
+        }
+        f.add(QByteArrayView(buf.data(), r));
+    }
+    ::close(fd);
+    out = f.result();
+    return true;
+}
+
 class FileLock {
 public:
     bool acquire(const QByteArray& lockPath, QString* err) {
@@ -849,7 +1169,7 @@ private:
     int fd_ = -1;
 };
 
-bool writeAll(int fd, const QByteArray& b) {
+bool writeAll(int fd, QByteArrayView b) {
     const char* p = b.constData();
     qsizetype left = b.size();
     while (left > 0) {
@@ -866,8 +1186,9 @@ bool writeAll(int fd, const QByteArray& b) {
     return true;
 }
 
-bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArray& dir, const QByteArray& content,
-                 const struct stat* old, QString* err) {
+// Writes the new content (content(fd) writes it) to a temporary file and renames it over target.
+bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArray& dir,
+                 const std::function<bool(int)>& content, const struct stat* old, QString* err) {
     ::unlink(tmp.constData()); // a leftover of a writer that died; we hold the lock
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           old ? (old->st_mode & 07777) : 0666);
@@ -894,7 +1215,7 @@ bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArr
             e = errno;
         }
     }
-    if (ok && !writeAll(fd, content)) {
+    if (ok && !content(fd)) {
         ok = false;
         e = errno;
     }
@@ -1022,7 +1343,10 @@ std::shared_ptr<const Parsed> load(const QString& file) {
     bytes = f.readAll();
     key = now;
 #endif
-    std::shared_ptr<const Parsed> p = parse(bytes);
+    if (bytes.size() > kMaxFileSize) {
+        return nullptr;
+    }
+    std::shared_ptr<const Parsed> p = parse(std::move(bytes));
     remember(file, key, p);
     return p;
 }
@@ -1057,8 +1381,10 @@ using Replay = std::function<bool(Parsed& p, QString* err)>;
 std::atomic<quint64> g_replaces{0};
 
 // One lock, one read, the changes, one atomic replace. prepared, when given, is the outcome of
-// the changes on the parse of some bytes (its bytes member); it is used as it is when the file
-// still holds exactly those bytes, so that a batch is not applied twice.
+// the changes on the parse of some content (its disk fingerprint); it is used as it is when the
+// file still holds exactly that content, so that a batch is not applied twice. The file is read
+// in blocks to compare it and the new content goes out in blocks: a large file is never held
+// twice in memory.
 bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString* error) {
     QString reason;
     auto fail = [&](const QString& why) {
@@ -1087,16 +1413,24 @@ bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString
         return fail(reason);
     }
     const QByteArray targetPath = QFile::encodeName(target);
-    QByteArray bytes;
-    StatKey key0;
+    Fingerprint now;
     bool exists = false;
     struct stat st;
-    if (!readFile(targetPath, bytes, key0, exists, &reason, &st)) {
+    if (!fingerprintFile(targetPath, now, exists, &reason, &st)) {
         return fail(reason);
     }
     if (exists && ((st.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0)) {
         return fail(QStringLiteral("the file is read-only"));
     }
+    if (now.size > kMaxFileSize) {
+        return fail(QStringLiteral("the file is too large"));
+    }
+    // The whole file, read only when no parse of this content is at hand.
+    const auto readAll = [&](QByteArray& bytes) {
+        StatKey key;
+        bool there = false;
+        return readFile(targetPath, bytes, key, there, &reason);
+    };
 #else
     QLockFile lock(dir + u"/." + base + u".lock");
     if (!lock.lock()) {
@@ -1104,33 +1438,49 @@ bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString
     }
     QFile in(target);
     const bool exists = in.exists();
-    QByteArray bytes;
+    QByteArray whole;
     if (exists) {
         if (!in.open(QIODevice::ReadOnly)) {
             return fail(in.errorString());
         }
-        bytes = in.readAll();
+        whole = in.readAll();
         in.close();
         if (!QFileInfo(target).isWritable()) {
             return fail(QStringLiteral("the file is read-only"));
         }
     }
+    if (whole.size() > kMaxFileSize) {
+        return fail(QStringLiteral("the file is too large"));
+    }
+    const Fingerprint now = fingerprintOf(whole);
+    const auto readAll = [&](QByteArray& bytes) {
+        bytes = whole;
+        return true;
+    };
 #endif
 
     Parsed p;
-    if (prepared && prepared->bytes == bytes) {
+    if (prepared && prepared->disk == now) {
         p = std::move(*prepared);
     } else {
-        // Under the lock: reuse our parse only if the file is byte for byte what we parsed.
+        // Under the lock: reuse our parse only if the file is what we parsed.
         std::shared_ptr<const Parsed> cached;
         if (g_cacheOn.load(std::memory_order_relaxed)) {
             std::lock_guard<std::mutex> g(g_mutex);
             auto it = g_cache.find(file);
-            if (it != g_cache.end() && it->parsed->bytes == bytes) {
+            if (it != g_cache.end() && it->parsed->disk == now) {
                 cached = it->parsed;
             }
         }
-        p = cached ? takeForChange(file, std::move(cached)) : std::move(*parse(bytes));
+        if (cached) {
+            p = takeForChange(file, std::move(cached));
+        } else {
+            QByteArray bytes;
+            if (exists && !readAll(bytes)) {
+                return fail(reason);
+            }
+            p = std::move(*parse(std::move(bytes)));
+        }
         if (!replay(p, &reason)) {
             if (!reason.isEmpty()) {
                 return fail(reason);
@@ -1138,21 +1488,32 @@ bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString
             return true; // nothing to change
         }
     }
-    const QByteArray out = serialise(p);
+    settleEncoding(p);
+    Fingerprinter written;
 
 #ifndef Q_OS_WIN
-    if (!replaceFile(targetPath, QFile::encodeName(dir + u"/." + base + u".tmp~"), QFile::encodeName(dir), out,
+    const auto content = [&](int fd) {
+        return p.write([&](QByteArrayView v) {
+            written.add(v);
+            return writeAll(fd, v);
+        });
+    };
+    if (!replaceFile(targetPath, QFile::encodeName(dir + u"/." + base + u".tmp~"), QFile::encodeName(dir), content,
                      exists ? &st : nullptr, &reason)) {
         return fail(reason);
     }
     g_replaces.fetch_add(1, std::memory_order_relaxed);
+    p.disk = written.result();
     StatKey after;
     if (statPath(targetPath, after)) {
         remember(file, after, std::make_shared<Parsed>(std::move(p)));
     }
 #else
     QSaveFile save(target);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
+    const bool ok = save.open(QIODevice::WriteOnly) &&
+                    p.write([&](QByteArrayView v) { return save.write(v.data(), v.size()) == v.size(); }) &&
+                    save.commit();
+    if (!ok) {
         return fail(save.errorString());
     }
     g_replaces.fetch_add(1, std::memory_order_relaxed);
@@ -1175,48 +1536,36 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
     }
     const QString sec = trimBlanks(section);
     const QString k = trimBlanks(key);
-    const SectionInfo* s = p.section(sec.toCaseFolded());
-    Line nl;
-    nl.dirty = true;
-    if (s) {
-        const int found = p.keyLine(int(s - p.sections.data()), k.toCaseFolded());
+    const int s = p.section(sec.toCaseFolded());
+    if (s >= 0) {
+        const int found = p.keyLine(s, k.toCaseFolded());
         if (found >= 0) {
-            Line& l = p.lines[size_t(found)];
-            const QString text = nameOf(l) + u'=' + value;
-            if (l.text == text) {
+            QString text = p.name(found).toString() + u'=' + value;
+            if (p.text(found) == text) {
                 return false;
             }
-            l.text = text;
-            l.dirty = true;
-            l.eol = Eol::None;
-            p.classify(l);
+            p.setText(found, std::move(text));
+            if (p.kind(found) != Kind::Key) {
+                p.reindex(); // a value that made the line read as a header
+            }
             return true; // names and positions unchanged: the index stays valid
         }
         // New key: after the last non-blank line of the section's first occurrence.
-        const int h = s->headers.front();
+        const int h = p.sectionHeader[size_t(s)];
         int after = h;
         p.forOccurrence(h, [&](int i) {
-            if (p.lines[size_t(i)].kind != Kind::Blank) {
+            if (p.kind(i) != Kind::Blank) {
                 after = i;
             }
         });
-        nl.text = k + u'=' + value;
-        p.classify(nl);
-        const int si = int(s - p.sections.data());
-        const int at = p.link(std::move(nl), after);
-        if (!p.indexNewKey(si, at)) {
+        const int at = p.addLine(k + u'=' + value, after);
+        if (!p.indexNewKey(s, at)) {
             p.reindex();
         }
     } else {
-        Line hl;
-        hl.dirty = true;
-        hl.text = u'[' + sec + u']';
-        p.classify(hl);
-        nl.text = k + u'=' + value;
-        p.classify(nl);
-        const int h = p.link(std::move(hl), -1);
-        p.link(std::move(nl), h);
-        if (!p.indexNewSection(h)) {
+        const int h = p.addLine(u'[' + sec + u']', -1);
+        const int at = p.addLine(k + u'=' + value, h);
+        if (!p.indexNewSection(h, at)) {
             p.reindex();
         }
     }
@@ -1224,40 +1573,37 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
 }
 
 bool removeKey(Parsed& p, const QString& section, const QString& key, const QString&, QString*) {
-    const SectionInfo* s = p.section(fold(section));
-    if (!s) {
+    const int s = p.findSection(section);
+    if (s < 0) {
         return false;
     }
     const QString fk = fold(key);
     QSet<int> doomed;
-    for (int h : s->headers) {
+    p.forHeaders(s, [&](int h) {
         p.forOccurrence(h, [&](int i) {
-            const Line& l = p.lines[size_t(i)];
-            if (l.kind == Kind::Key && nameOf(l).toCaseFolded() == fk) {
+            if (p.kind(i) == Kind::Key && sameFolded(p.name(i), fk)) {
                 doomed.insert(i);
             }
         });
-    }
+    });
     if (doomed.empty()) {
         return false;
     }
-    p.unlink(doomed);
-    p.reindex();
+    p.remove(doomed);
     return true;
 }
 
 bool removeSection(Parsed& p, const QString& section, const QString&, const QString&, QString*) {
-    const SectionInfo* s = p.section(fold(section));
-    if (!s) {
+    const int s = p.findSection(section);
+    if (s < 0) {
         return false;
     }
     QSet<int> doomed;
-    for (int h : s->headers) {
+    p.forHeaders(s, [&](int h) {
         doomed.insert(h);
         p.forOccurrence(h, [&](int i) { doomed.insert(i); });
-    }
-    p.unlink(doomed);
-    p.reindex();
+    });
+    p.remove(doomed);
     return true;
 }
 
@@ -1267,11 +1613,11 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
     if (!p) {
         return true;
     }
-    const SectionInfo* s = p->findSection(section);
+    const int s = p->findSection(section);
     if (m == &removeSection) {
-        return s != nullptr;
+        return s >= 0;
     }
-    const int line = s ? p->findKey(*s, key) : -1;
+    const int line = s >= 0 ? p->findKey(s, key) : -1;
     if (m == &removeKey) {
         return line >= 0;
     }
@@ -1279,11 +1625,10 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
         return true;
     }
     // A value with a line break never matches a line and is refused on the way.
-    const Line& l = p->lines[size_t(line)];
-    const QString name = nameOf(l);
+    const QStringView t = p->text(line);
+    const QStringView name = p->name(line);
     const qsizetype n = name.size();
-    return !(l.text.size() == n + 1 + value.size() && l.text.startsWith(name) && l.text[n] == u'=' &&
-             QStringView(l.text).mid(n + 1) == value);
+    return !(t.size() == n + 1 + value.size() && t.startsWith(name) && t[n] == u'=' && t.mid(n + 1) == value);
 }
 
 bool changeFile(const QString& file, Mutation m, const QString& section, const QString& key, const QString& value,
@@ -1298,11 +1643,10 @@ bool changeFile(const QString& file, Mutation m, const QString& section, const Q
 // Reads from a parse (null: no file).
 QString readFrom(const Parsed* p, const QString& section, const QString& key, const QString& defaultValue) {
     if (p) {
-        if (const SectionInfo* s = p->findSection(section)) {
-            const int line = p->findKey(*s, key);
-            if (line >= 0) {
-                return lineValue(p->lines[size_t(line)]);
-            }
+        const int s = p->findSection(section);
+        const int line = s >= 0 ? p->findKey(s, key) : -1;
+        if (line >= 0) {
+            return valueIn(p->text(line));
         }
     }
     return trimRightBlanks(defaultValue);
@@ -1312,40 +1656,42 @@ bool keyExistsIn(const Parsed* p, const QString& section, const QString& key) {
     if (!p) {
         return false;
     }
-    const SectionInfo* s = p->findSection(section);
-    return s && p->findKey(*s, key) >= 0;
+    const int s = p->findSection(section);
+    return s >= 0 && p->findKey(s, key) >= 0;
+}
+
+// The first occurrence of each key of a section, in file order.
+template <class F> void forKeys(const Parsed* p, const QString& section, F f) {
+    const int s = p ? p->findSection(section) : -1;
+    if (s < 0) {
+        return;
+    }
+    p->forHeaders(s, [&](int h) {
+        p->forOccurrence(h, [&](int i) {
+            if (p->kind(i) == Kind::Key && p->keyLine(s, p->name(i).toString().toCaseFolded()) == i) {
+                f(i);
+            }
+        });
+    });
 }
 
 QStringList keysIn(const Parsed* p, const QString& section) {
     QStringList out;
-    if (p) {
-        if (const SectionInfo* s = p->findSection(section)) {
-            for (int i : s->keyLinesInOrder) {
-                out << nameOf(p->lines[size_t(i)]);
-            }
-        }
-    }
+    forKeys(p, section, [&](int i) { out << p->name(i).toString(); });
     return out;
 }
 
 QList<QPair<QString, QString>> valuesIn(const Parsed* p, const QString& section) {
     QList<QPair<QString, QString>> out;
-    if (p) {
-        if (const SectionInfo* s = p->findSection(section)) {
-            for (int i : s->keyLinesInOrder) {
-                const Line& l = p->lines[size_t(i)];
-                out.append({nameOf(l), lineValue(l)});
-            }
-        }
-    }
+    forKeys(p, section, [&](int i) { out.append({p->name(i).toString(), valueIn(p->text(i))}); });
     return out;
 }
 
 QStringList sectionsIn(const Parsed* p) {
     QStringList out;
     if (p) {
-        for (const SectionInfo& s : p->sections) {
-            out << s.name;
+        for (qint32 h : p->sectionHeader) {
+            out << p->name(h).toString();
         }
     }
     return out;

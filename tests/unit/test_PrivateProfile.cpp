@@ -605,3 +605,82 @@ TEST(PrivateProfileBatch, AWriteOfTheStoredValueTakesNoLock) {
     EXPECT_TRUE(changed.get());
     EXPECT_EQ(PP::readString(f, "S", "k", ""), "w");
 }
+
+// --- Large files ----------------------------------------------------------------------------
+
+// The text of a file with one very large section, many small ones (each duplicated in case
+// variants), non-ASCII names, and names whose 32-bit index hashes are equal ("k134x4d5r" and
+// "k462sljpym", as keys and as sections). edits: 0 as read; 1 as the batch below leaves it.
+QString largeFileText(int edits) {
+    QString t = QStringLiteral("[Big]\r\n");
+    for (int i = 0; i < 100000; ++i) {
+        t += QStringLiteral("key%1=%2\r\n").arg(i).arg(edits && i == 5 ? QStringLiteral("five") : QString::number(i));
+    }
+    for (int s = 0; s < 20000; ++s) {
+        t += QStringLiteral("[Sec%1]\r\n").arg(s);
+        if (!(edits && s == 7)) {
+            t += QStringLiteral("k0=%1\r\nK0=dup\r\n").arg(s);
+        }
+        if (edits && s == 3) {
+            t += QStringLiteral("n=new\r\n");
+        }
+        if (s % 1000 == 0 && !(edits && s == 2000)) {
+            t += QStringLiteral("[設定#%1]\r\nv=%1\r\n").arg(s);
+        }
+    }
+    t += QStringLiteral("[k134x4d5r]\r\nk134x4d5r=1\r\nk462sljpym=2\r\nK134X4D5R=3\r\n");
+    t += edits ? QStringLiteral("[K462SLJPYM]\r\nx=4\r\ny=6\r\n\r\n") : QStringLiteral("[K462SLJPYM]\r\nx=4\r\n\r\n");
+    t += edits ? QStringLiteral("[SEC7]\r\nextra=5\r\n[Zed]\r\nz=1\r\n")
+               : QStringLiteral("[SEC7]\r\nk0=late\r\nextra=5\r\n");
+    return t;
+}
+
+TEST(PrivateProfileLargeFile, LookupsAndWritesFollowTheRulesOfASmallFile) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("large.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File(largeFileText(0))));
+    const auto check = [](auto&& read, auto&& keys, bool edited) {
+        for (int i = 0; i < 100000; i += 7) {
+            EXPECT_EQ(read("Big", QStringLiteral("KEY%1").arg(i)), QString::number(i));
+        }
+        EXPECT_EQ(read("big", "key5"), edited ? "five" : "5");
+        EXPECT_EQ(read("Sec19999", "k0"), "19999");
+        EXPECT_EQ(read("sec3", "K0"), "3");
+        EXPECT_EQ(read("Sec7", "k0"), edited ? "" : "7");
+        EXPECT_EQ(keys("Sec7"), edited ? QStringList{"extra"} : (QStringList{"k0", "extra"}));
+        EXPECT_EQ(keys("Sec3"), edited ? (QStringList{"k0", "n"}) : QStringList{"k0"});
+        EXPECT_EQ(read("設定#1000", "V"), "1000");
+        EXPECT_EQ(read("設定#2000", "v"), edited ? "" : "2000");
+        EXPECT_EQ(read("K134X4D5R", "k134x4d5r"), "1");
+        EXPECT_EQ(read("k134x4d5r", "K462SLJPYM"), "2");
+        EXPECT_EQ(keys("k134x4d5r"), (QStringList{"k134x4d5r", "k462sljpym"}));
+        EXPECT_EQ(read("k462sljpym", "x"), "4");
+        EXPECT_EQ(read("k462sljpym", "k134x4d5r"), "");
+        EXPECT_EQ(keys("K462SLJPYM"), edited ? (QStringList{"x", "y"}) : QStringList{"x"});
+        EXPECT_EQ(read("Zed", "z"), edited ? "1" : "");
+        EXPECT_EQ(read("Missing", "k0"), "");
+    };
+    PP::Batch b(f);
+    check([&](const QString& s, const QString& k) { return b.readString(s, k, ""); },
+          [&](const QString& s) { return b.sectionKeys(s); }, false);
+    const QStringList names = b.sectionNames();
+    ASSERT_EQ(names.size(), 1 + 20000 + 20 + 2);
+    EXPECT_EQ(names.mid(names.size() - 4), (QStringList{"Sec19998", "Sec19999", "k134x4d5r", "K462SLJPYM"}));
+    EXPECT_EQ(names.indexOf("設定#19000"), names.indexOf("Sec19000") + 1);
+
+    ASSERT_TRUE(b.writeString("Big", "key5", "five"));
+    ASSERT_TRUE(b.writeString("Sec3", "n", "new"));
+    ASSERT_TRUE(b.writeString("Zed", "z", "1"));
+    ASSERT_TRUE(b.deleteKey("sec7", "K0"));
+    ASSERT_TRUE(b.eraseSection("設定#2000"));
+    ASSERT_TRUE(b.writeString("k462sljpym", "y", "6"));
+    check([&](const QString& s, const QString& k) { return b.readString(s, k, ""); },
+          [&](const QString& s) { return b.sectionKeys(s); }, true);
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(utf16Text(f), largeFileText(1));
+    check([&](const QString& s, const QString& k) { return PP::readString(f, s, k, ""); },
+          [&](const QString& s) { return PP::sectionKeys(f, s); }, true);
+    PP::flush(f);
+    check([&](const QString& s, const QString& k) { return PP::readString(f, s, k, ""); },
+          [&](const QString& s) { return PP::sectionKeys(f, s); }, true);
+}
