@@ -211,23 +211,46 @@ QStringView trimBlanksView(QStringView s) {
     return s.mid(b, e - b);
 }
 
-Kind classify(QStringView t) {
-    qsizetype p = 0;
-    while (p < t.size() && isBlank(t[p])) {
+// What the line starting at d[from] is; end is set to where it ends (its CR or LF, or n). One
+// pass over the line, as a large file is classified line by line.
+Kind scanLine(const char16_t* d, qsizetype from, qsizetype n, qsizetype& end) {
+    qsizetype p = from;
+    while (p < n && (d[p] == u' ' || d[p] == u'\t')) {
         ++p;
     }
-    if (p == t.size()) {
+    const char16_t first = p < n ? d[p] : u'\n';
+    bool equals = false;
+    qsizetype close = -1;
+    qsizetype q = p;
+    for (; q < n; ++q) {
+        const char16_t c = d[q];
+        if (c == u'\r' || c == u'\n') {
+            break;
+        }
+        if (c == u'=') {
+            equals = true;
+        } else if (c == u']') {
+            close = q;
+        }
+    }
+    end = q;
+    if (first == u'\r' || first == u'\n') {
         return Kind::Blank;
     }
-    if (t[p] == u';') {
+    if (first == u';') {
         return Kind::Comment;
     }
     // A header needs its closing bracket; the name runs to the last one.
-    if (t[p] == u'[' && t.lastIndexOf(u']') > p) {
+    if (first == u'[' && close > p) {
         return Kind::Section;
     }
     // An entry needs its "=": a line of bare text is kept but is no key.
-    return t.indexOf(u'=', p) < 0 ? Kind::Other : Kind::Key;
+    return equals ? Kind::Key : Kind::Other;
+}
+
+Kind classify(QStringView t) {
+    qsizetype end = 0;
+    return scanLine(t.utf16(), 0, t.size(), end);
 }
 
 // The section name of a header line or the key name of an entry, blanks around it dropped.
@@ -255,44 +278,52 @@ QString valueIn(QStringView t) {
     return v.toString();
 }
 
-// Names are compared case-folded. ASCII names (nearly all) are folded as they are hashed or
-// compared, without a copy; others are folded as a whole.
-bool isAscii(QStringView s) {
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+// Names are compared case-folded. Names of ASCII and CJK characters (nearly all) are folded as
+// they are hashed or compared, without a copy; others are folded as a whole.
+
+// Whether c folds to itself alone (with the ASCII capitals folded here): ASCII, and the CJK
+// block from U+3000 (symbols, kana, ideographs), where no character has a case.
+bool foldsInPlace(char16_t c) {
+    return c < 0x80 || (c >= 0x3000 && c <= 0x9FFF);
 }
 
 char16_t asciiFolded(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
-quint32 hashUnits(QStringView s) {
-    quint32 h = 2166136261u; // FNV-1a over UTF-16 units
+bool foldsInPlace(QStringView s) {
     for (QChar c : s) {
-        h = (h ^ c.unicode()) * 16777619u;
+        if (!foldsInPlace(c.unicode())) {
+            return false;
+        }
     }
-    return h;
+    return true;
+}
+
+constexpr quint32 kHashStart = 2166136261u; // FNV-1a over folded UTF-16 units
+quint32 hashStep(quint32 h, char16_t folded) {
+    return (h ^ folded) * 16777619u;
 }
 
 // The hash of a name's case folding.
 quint32 foldedHash(QStringView name) {
-    quint32 h = 2166136261u;
+    quint32 h = kHashStart;
     for (QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            return hashUnits(name.toString().toCaseFolded());
+        if (!foldsInPlace(c.unicode())) {
+            h = kHashStart;
+            for (QChar f : name.toString().toCaseFolded()) {
+                h = hashStep(h, f.unicode());
+            }
+            return h;
         }
-        h = (h ^ asciiFolded(c.unicode())) * 16777619u;
+        h = hashStep(h, asciiFolded(c.unicode()));
     }
     return h;
 }
 
 // Whether name folds to folded.
 bool sameFolded(QStringView name, QStringView folded) {
-    if (isAscii(name)) {
+    if (foldsInPlace(name)) {
         if (name.size() != folded.size()) {
             return false;
         }
@@ -445,6 +476,33 @@ struct Parsed {
     }
 
     Kind kind(int i) const { return info[size_t(i)].kind(); }
+
+    // The folded hash of a key line's name, read in place for the usual unchanged ASCII name.
+    quint32 keyHash(int i) const {
+        if (!info[size_t(i)].edited()) {
+            const QStringView b = base();
+            const char16_t* d = b.utf16();
+            const qsizetype n = b.size();
+            qsizetype p = at[size_t(i)];
+            while (p < n && (d[p] == u' ' || d[p] == u'\t')) {
+                ++p;
+            }
+            quint32 h = kHashStart;
+            quint32 trimmed = h; // the hash up to the last non-blank character
+            for (; p < n && d[p] != u'='; ++p) {
+                const char16_t c = d[p];
+                if (!foldsInPlace(c)) {
+                    return foldedHash(name(i));
+                }
+                h = hashStep(h, asciiFolded(c));
+                if (c != u' ' && c != u'\t') {
+                    trimmed = h;
+                }
+            }
+            return trimmed;
+        }
+        return foldedHash(name(i));
+    }
     QStringView name(int i) const { return nameIn(text(i), kind(i)); }
 
     // Gives line i new text (its end becomes CR LF).
@@ -719,7 +777,7 @@ struct Parsed {
                 if (k == Kind::Section) {
                     current = sectionOf[ordinal++];
                 } else if (k == Kind::Key && current >= 0) {
-                    keys[fill[size_t(current)]++] = Entry{foldedHash(name(i)), i};
+                    keys[fill[size_t(current)]++] = Entry{keyHash(i), i};
                 }
             }
         }
@@ -805,23 +863,23 @@ std::shared_ptr<Parsed> parse(QByteArray bytes) {
             qFromLittleEndian<quint16>(b.constData() + start, units, p->decoded.data());
         }
         const QStringView all = p->base();
-        const size_t lines = size_t(std::count(all.cbegin(), all.cend(), u'\n') + 1);
+        size_t lines = 1;
+        for (const char16_t *c = all.utf16(), *e = c + all.size(); c != e; ++c) {
+            lines += *c == u'\n' ? 1 : 0;
+        }
         p->at.reserve(lines);
         p->info.reserve(lines);
-        const QChar* d = all.data();
+        const char16_t* d = all.utf16();
         qsizetype i = 0;
         while (i < units) {
             qsizetype j = i;
-            while (j < units && d[j] != u'\r' && d[j] != u'\n') {
-                ++j;
-            }
+            LineInfo li;
+            li.setKind(scanLine(d, i, units, j));
             qsizetype k = j;
             if (k < units) {
                 k += (d[k] == u'\r' && k + 1 < units && d[k + 1] == u'\n') ? 2 : 1;
             }
-            LineInfo li;
-            li.setKind(classify(QStringView(d + i, j - i)));
-            li.setEol(j < units ? eolOf(d[j], k - j == 2 ? d[j + 1] : QChar()) : Eol::None);
+            li.setEol(j < units ? eolOf(QChar(d[j]), k - j == 2 ? QChar(d[j + 1]) : QChar()) : Eol::None);
             p->at.push_back(quint32(i));
             p->info.push_back(li);
             i = k;
@@ -893,35 +951,47 @@ bool encodeLine(Encoding enc, QStringView text, QByteArray& out, Cp932* cp) {
     return false;
 }
 
-// Pieces of output gathered into blocks before they go to the sink.
+// Pieces of output gathered into blocks before they go to the sink (most pieces are a line or
+// its end: a plain buffer keeps each one a copy).
 class Chunks {
 public:
-    explicit Chunks(const std::function<bool(QByteArrayView)>& sink) : sink_(sink) { buf_.reserve(kSize); }
+    explicit Chunks(const std::function<bool(QByteArrayView)>& sink) : sink_(sink), buf_(new char[kSize]) {}
     void add(QByteArrayView v) {
-        while (ok_ && !v.isEmpty()) {
-            const qsizetype take = std::min(v.size(), kSize - buf_.size());
-            buf_.append(v.data(), take);
-            v = v.sliced(take);
-            if (buf_.size() == kSize) {
+        if (v.size() >= kSize) {
+            // A long stretch of the file goes out as it is.
+            if (ok_ && used_ > 0) {
+                flush();
+            }
+            ok_ = ok_ && sink_(v);
+            return;
+        }
+        const char* d = v.data();
+        qsizetype n = v.size();
+        while (ok_ && n > 0) {
+            const qsizetype take = std::min(n, kSize - used_);
+            std::memcpy(buf_.get() + used_, d, size_t(take));
+            used_ += take;
+            d += take;
+            n -= take;
+            if (used_ == kSize) {
                 flush();
             }
         }
     }
     void addUtf16(QStringView t) {
         while (ok_ && !t.isEmpty()) {
-            const qsizetype take = std::min(t.size(), (kSize - buf_.size()) / 2);
+            const qsizetype take = std::min(t.size(), (kSize - used_) / 2);
             if (take == 0) {
                 flush();
                 continue;
             }
-            const qsizetype at = buf_.size();
-            buf_.resize(at + 2 * take);
-            qToLittleEndian<quint16>(t.data(), take, buf_.data() + at);
+            qToLittleEndian<quint16>(t.data(), take, buf_.get() + used_);
+            used_ += 2 * take;
             t = t.mid(take);
         }
     }
     bool finish() {
-        if (ok_ && !buf_.isEmpty()) {
+        if (ok_ && used_ > 0) {
             flush();
         }
         return ok_;
@@ -930,11 +1000,12 @@ public:
 private:
     static constexpr qsizetype kSize = qsizetype(1) << 16;
     void flush() {
-        ok_ = sink_(buf_);
-        buf_.resize(0);
+        ok_ = sink_(QByteArrayView(buf_.get(), used_));
+        used_ = 0;
     }
     const std::function<bool(QByteArrayView)>& sink_;
-    QByteArray buf_;
+    std::unique_ptr<char[]> buf_;
+    qsizetype used_ = 0;
     bool ok_ = true;
 };
 
@@ -951,8 +1022,30 @@ bool Parsed::write(const std::function<bool(QByteArrayView)>& sink) const {
         cp = std::make_unique<Cp932>();
     }
     QByteArray encoded;
+    const QStringView b = base();
     for (int i = head; i >= 0; i = next[size_t(i)]) {
         const LineInfo li = info[size_t(i)];
+        if (wide && viewsBytes && !li.edited() && li.eol() != Eol::None) {
+            // Unchanged lines that follow one another in the file's bytes go out as one stretch
+            // of those bytes, line ends included.
+            const qsizetype from = at[size_t(i)];
+            qsizetype end = 0;
+            for (;;) {
+                end = at[size_t(i)];
+                while (end < b.size() && b[end] != u'\r' && b[end] != u'\n') {
+                    ++end;
+                }
+                end += info[size_t(i)].eol() == Eol::CrLf ? 2 : 1;
+                const int j = next[size_t(i)];
+                if (j < 0 || info[size_t(j)].edited() || info[size_t(j)].eol() == Eol::None ||
+                    at[size_t(j)] != quint32(end)) {
+                    break;
+                }
+                i = j;
+            }
+            out.add(QByteArrayView(bytes.constData() + 2 + 2 * from, 2 * (end - from)));
+            continue;
+        }
         if (wide) {
             const QStringView t = text(i);
             if (viewsBytes && !li.edited()) {
@@ -1061,10 +1154,14 @@ bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exi
         return false;
     }
     exists = true;
-    bytes.reserve(qsizetype(st.st_size));
-    char buf[65536];
+    // Read straight into the buffer, sized from the file (and grown should it grow meanwhile).
+    qsizetype have = 0;
+    bytes.resize(std::max<qsizetype>(qsizetype(st.st_size), 0) + 1);
     for (;;) {
-        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (have == bytes.size()) {
+            bytes.resize(have + std::max<qsizetype>(have / 2, 65536));
+        }
+        const ssize_t r = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
         if (r < 0 && errno == EINTR) {
             continue;
         }
@@ -1078,8 +1175,9 @@ bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exi
         if (r == 0) {
             break;
         }
-        bytes.append(buf, r);
+        have += r;
     }
+    bytes.truncate(have);
     key = keyOf(st);
     if (stOut) {
         *stOut = st;
