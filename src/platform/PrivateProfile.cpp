@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -405,6 +406,38 @@ constexpr qint64 kMaxFileSize = qint64(0xFFFFFFF0u);
 // On a little-endian machine the lines of a UTF-16 file are read in place, in the file's bytes.
 constexpr bool kViewsOfBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 
+// Room for n items and some more: the tables of a large file take the lines and sections a
+// session adds without being copied to grow.
+size_t roomFor(size_t n) {
+    return n + n / 64 + 64;
+}
+
+// Sections with many keys get an index of their keys when first looked up; smaller ones are read
+// line by line. Guarded, as one parse may be read by several threads; a copy starts empty.
+struct BigSectionIndexes {
+    struct Entry {
+        quint32 hash;
+        qint32 line;
+    };
+    std::mutex mutex;
+    std::unordered_map<int, std::vector<Entry>> bySection; // each sorted by hash, then file order
+
+    BigSectionIndexes() = default;
+    BigSectionIndexes(const BigSectionIndexes&) {}
+    BigSectionIndexes& operator=(const BigSectionIndexes&) {
+        bySection.clear();
+        return *this;
+    }
+    BigSectionIndexes(BigSectionIndexes&& o) noexcept : bySection(std::move(o.bySection)) {}
+    BigSectionIndexes& operator=(BigSectionIndexes&& o) noexcept {
+        bySection = std::move(o.bySection);
+        return *this;
+    }
+};
+
+// A section is read line by line up to this many keys.
+constexpr int kKeysReadInLine = 48;
+
 struct Parsed {
     Encoding enc = Encoding::Utf16LE; // as the file is on disk, and as it will be written
     Fingerprint disk;                 // the file's content this parse stands for
@@ -414,18 +447,20 @@ struct Parsed {
     QString decoded;                  // the text of other files, one '\n' after each line
     std::vector<QString> edits;       // the text of changed and new lines
 
-    // Lines are numbered in the order they were made and chained in file order (a line's number
-    // does not change while the file is edited, so that a new key moves no line nor index
-    // entry); removed lines are unchained and dropped when the index is rebuilt.
+    // Lines are numbered in file order when parsed; each is followed by the next number, unless
+    // it was relinked. New lines get the next free numbers and are linked where they belong (a
+    // new key moves no line); removed lines are unlinked and the lines numbered afresh.
     std::vector<quint32> at;    // a line's first unit in the text, or its text's place in edits
     std::vector<quint32> rawAt; // files not in UTF-16: where its stored bytes start
     std::vector<LineInfo> info;
-    std::vector<qint32> next; // the line after it in the file, -1 after the last
+    int baseLines = 0;                 // lines numbered in file order
+    std::vector<bool> relinkedMark;    // lines whose successor is in relinked (empty: none)
+    QHash<qint32, qint32> relinked;    // line -> the line after it (-1: none)
     int head = -1, tail = -1;
     bool inFileOrder = true; // line numbers follow the file order
 
-    // The index. A section is its number (in file order of first appearance); its name is the
-    // first spelling, in its first header line.
+    // The index of sections. A section is its number (in file order of first appearance); its
+    // name is the first spelling, in its first header line.
     struct Entry {
         quint32 hash;
         qint32 value;
@@ -434,12 +469,23 @@ struct Parsed {
     std::vector<Entry> sectionHash;                      // folded name -> section, sorted
     std::vector<qint32> sectionHeader;                   // the first header line of each section
     std::vector<std::pair<qint32, qint32>> extraHeaders; // (section, header) of later occurrences
-    std::vector<quint32> keyBegin;                       // where each indexed section's keys start
-    std::vector<Entry> keys;                             // first occurrences: (key hash, line)
-    QHash<QString, int> addedSections;                   // folded name -> sections made since
-    QHash<QPair<int, QString>, int> addedKeys;           // (section, folded key) -> lines made since
+    mutable BigSectionIndexes big;
 
     int lineCount() const { return int(info.size()); }
+
+    int nextOf(int i) const {
+        if (size_t(i) < relinkedMark.size() && relinkedMark[size_t(i)]) {
+            return relinked.value(i, -1);
+        }
+        return i + 1 < baseLines ? i + 1 : -1;
+    }
+    void setNext(int i, int j) {
+        if (relinkedMark.size() < info.size()) {
+            relinkedMark.resize(info.size());
+        }
+        relinkedMark[size_t(i)] = true;
+        relinked.insert(i, j);
+    }
 
     QStringView base() const {
         if (viewsBytes) {
@@ -476,6 +522,7 @@ struct Parsed {
     }
 
     Kind kind(int i) const { return info[size_t(i)].kind(); }
+    QStringView name(int i) const { return nameIn(text(i), kind(i)); }
 
     // The folded hash of a key line's name, read in place for the usual unchanged ASCII name.
     quint32 keyHash(int i) const {
@@ -503,7 +550,6 @@ struct Parsed {
         }
         return foldedHash(name(i));
     }
-    QStringView name(int i) const { return nameIn(text(i), kind(i)); }
 
     // Gives line i new text (its end becomes CR LF).
     void setText(int i, QString t) {
@@ -537,9 +583,9 @@ struct Parsed {
         if (after != tail) {
             inFileOrder = false;
         }
-        next.push_back(after >= 0 ? next[size_t(after)] : head);
+        setNext(n, after >= 0 ? nextOf(after) : head);
         if (after >= 0) {
-            next[size_t(after)] = n;
+            setNext(after, n);
         } else {
             head = n;
         }
@@ -551,30 +597,13 @@ struct Parsed {
 
     // Takes the given lines out of the file and rebuilds the index.
     void remove(const QSet<int>& doomed) {
-        int prev = -1;
-        for (int i = head; i >= 0; i = next[size_t(i)]) {
-            if (!doomed.contains(i)) {
-                if (prev >= 0) {
-                    next[size_t(prev)] = i;
-                } else {
-                    head = i;
-                }
-                prev = i;
-            }
-        }
-        if (prev >= 0) {
-            next[size_t(prev)] = -1;
-        } else {
-            head = -1;
-        }
-        tail = prev;
-        inFileOrder = false;
+        renumber(&doomed);
         reindex();
     }
 
     // The lines of the section occurrence whose header is at h, the header excluded.
     template <class F> void forOccurrence(int h, F f) const {
-        for (int i = next[size_t(h)]; i >= 0 && kind(i) != Kind::Section; i = next[size_t(i)]) {
+        for (int i = nextOf(h); i >= 0 && kind(i) != Kind::Section; i = nextOf(i)) {
             f(i);
         }
     }
@@ -597,68 +626,116 @@ struct Parsed {
                 return it->value;
             }
         }
-        return addedSections.value(folded, -1);
+        return -1;
     }
 
     // The line of the first occurrence of a folded key in section s, or -1.
     int keyLine(int s, const QString& folded) const {
-        if (size_t(s) + 1 < keyBegin.size()) {
-            const quint32 h = foldedHash(folded);
-            const auto end = keys.begin() + keyBegin[size_t(s) + 1];
-            auto it = std::lower_bound(keys.begin() + keyBegin[size_t(s)], end, Entry{h, -1});
-            for (; it != end && it->hash == h; ++it) {
-                if (sameFolded(name(it->value), folded)) {
-                    return it->value;
+        const quint32 h = foldedHash(folded);
+        {
+            std::lock_guard<std::mutex> g(big.mutex);
+            auto it = big.bySection.find(s);
+            if (it != big.bySection.end()) {
+                const auto& v = it->second;
+                auto e = std::lower_bound(v.begin(), v.end(), h, [](const auto& x, quint32 y) { return x.hash < y; });
+                for (; e != v.end() && e->hash == h; ++e) {
+                    if (sameFolded(name(e->line), folded)) {
+                        return e->line;
+                    }
                 }
+                return -1;
             }
         }
-        return addedKeys.isEmpty() ? -1 : addedKeys.value(qMakePair(s, folded), -1);
+        int found = -1;
+        int keys = 0;
+        forHeaders(s, [&](int hd) {
+            forOccurrence(hd, [&](int i) {
+                if (kind(i) == Kind::Key) {
+                    ++keys;
+                    if (found < 0 && keyHash(i) == h && sameFolded(name(i), folded)) {
+                        found = i;
+                    }
+                }
+            });
+        });
+        if (keys > kKeysReadInLine) {
+            indexSection(s);
+        }
+        return found;
+    }
+
+    // Builds the key index of a section with many keys.
+    void indexSection(int s) const {
+        std::vector<BigSectionIndexes::Entry> v;
+        forHeaders(s, [&](int hd) {
+            forOccurrence(hd, [&](int i) {
+                if (kind(i) == Kind::Key) {
+                    v.push_back({keyHash(i), i});
+                }
+            });
+        });
+        // Equal hashes stay in file order, so that the first occurrence of a name is met first.
+        std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.hash < b.hash; });
+        std::lock_guard<std::mutex> g(big.mutex);
+        big.bySection[s] = std::move(v);
     }
 
     // Lookups by a caller's name.
     int findSection(const QString& name) const { return section(fold(name)); }
     int findKey(int s, const QString& key) const { return keyLine(s, fold(key)); }
 
-    // Keeps the index after the key line `at` was added to section s, without rebuilding it: a
-    // write to a large file costs what it changes, not the file's size. False when the line did
-    // not come out as a new key (a key name that reads as a comment or a header, or a name that
-    // is already there): the caller then rebuilds the index.
+    // Keeps the index after the key line `at` was added to section s, after its other lines,
+    // without rebuilding it: a write to a large file costs what it changes, not the file's size.
+    // False when the line did not come out as a new key (a key name that reads as a comment or a
+    // header, or a name that is already there): the caller then rebuilds the index.
     bool indexNewKey(int s, int line) {
         if (kind(line) != Kind::Key) {
             return false;
         }
-        QString folded = name(line).toString().toCaseFolded();
-        if (keyLine(s, folded) >= 0) {
-            return false;
+        const quint32 h = keyHash(line);
+        std::lock_guard<std::mutex> g(big.mutex);
+        auto it = big.bySection.find(s);
+        if (it != big.bySection.end()) {
+            auto& v = it->second;
+            auto e = std::lower_bound(v.begin(), v.end(), h, [](const auto& x, quint32 y) { return x.hash < y; });
+            const QString folded = name(line).toString().toCaseFolded();
+            for (; e != v.end() && e->hash == h; ++e) {
+                if (sameFolded(name(e->line), folded)) {
+                    return false;
+                }
+            }
+            v.insert(e, BigSectionIndexes::Entry{h, line});
         }
-        addedKeys.insert(qMakePair(s, std::move(folded)), line);
         return true;
     }
 
-    // The same for a new section header at line h followed by its first key at line k.
-    bool indexNewSection(int h, int k) {
-        if (kind(h) != Kind::Section || kind(k) != Kind::Key) {
+    // The same for a new section header at line h, at the end of the file.
+    bool indexNewSection(int h) {
+        if (kind(h) != Kind::Section) {
             return false;
         }
-        QString folded = name(h).toString().toCaseFolded();
+        const QString folded = name(h).toString().toCaseFolded();
         if (section(folded) >= 0) {
             return false;
         }
-        const int s = int(sectionHeader.size());
+        const qint32 s = qint32(sectionHeader.size());
         sectionHeader.push_back(h);
-        addedSections.insert(std::move(folded), s);
-        addedKeys.insert(qMakePair(s, name(k).toString().toCaseFolded()), k);
+        const Entry e{foldedHash(folded), s};
+        sectionHash.insert(std::upper_bound(sectionHash.begin(), sectionHash.end(), e), e);
         return true;
     }
 
-    // Numbers the lines in file order, dropping those taken out.
-    void renumber() {
+    // Numbers the lines in file order, dropping those given.
+    void renumber(const QSet<int>* doomed = nullptr) {
         std::vector<quint32> at2, raw2;
         std::vector<LineInfo> info2;
-        at2.reserve(at.size());
-        info2.reserve(info.size());
-        raw2.reserve(rawAt.size());
-        for (int i = head; i >= 0; i = next[size_t(i)]) {
+        at2.reserve(roomFor(at.size()));
+        info2.reserve(roomFor(info.size()));
+        raw2.reserve(hasRaw ? roomFor(rawAt.size()) : 0);
+        for (int i = head; i >= 0; i = nextOf(i)) {
+            if (doomed && doomed->contains(i)) {
+                continue;
+            }
             at2.push_back(at[size_t(i)]);
             info2.push_back(info[size_t(i)]);
             if (hasRaw) {
@@ -668,32 +745,36 @@ struct Parsed {
         at = std::move(at2);
         info = std::move(info2);
         rawAt = std::move(raw2);
-        const int n = lineCount();
-        next.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            next[size_t(i)] = i + 1 < n ? i + 1 : -1;
-        }
-        head = n > 0 ? 0 : -1;
-        tail = n - 1;
+        baseLines = lineCount();
+        relinked.clear();
+        relinkedMark.clear();
+        head = baseLines > 0 ? 0 : -1;
+        tail = baseLines - 1;
         inFileOrder = true;
     }
 
+    // Builds the index of sections: headers of equal folded names are one section, numbered by
+    // first appearance.
     void reindex() {
         if (!inFileOrder) {
             renumber();
         }
+        {
+            std::lock_guard<std::mutex> g(big.mutex);
+            big.bySection.clear();
+        }
         sectionHash.clear();
         sectionHeader.clear();
         extraHeaders.clear();
-        keyBegin.clear();
-        keys.clear();
-        addedSections.clear();
-        addedKeys.clear();
         const int n = lineCount();
-
-        // Sections: headers of equal folded names are one section, numbered by first appearance.
+        size_t headers = 0;
+        for (const LineInfo li : info) {
+            headers += li.kind() == Kind::Section ? 1 : 0;
+        }
         std::vector<qint32> headerLine;
         std::vector<Entry> byHash; // (hash, header ordinal)
+        headerLine.reserve(headers);
+        byHash.reserve(roomFor(headers));
         for (int i = 0; i < n; ++i) {
             if (kind(i) == Kind::Section) {
                 byHash.push_back(Entry{foldedHash(name(i)), qint32(headerLine.size())});
@@ -701,7 +782,7 @@ struct Parsed {
             }
         }
         std::sort(byHash.begin(), byHash.end());
-        std::vector<qint32> sectionOf(headerLine.size(), -1); // first: the first header's ordinal
+        std::vector<qint32> sectionOf(headers, -1); // first: the first header's ordinal
         for (size_t r = 0; r < byHash.size();) {
             size_t e = r + 1;
             while (e < byHash.size() && byHash[e].hash == byHash[r].hash) {
@@ -727,8 +808,13 @@ struct Parsed {
             r = e;
         }
         // Ordinals in file order: a first header gets the next number, a later one its first's.
-        std::vector<bool> first(headerLine.size());
-        for (size_t o = 0; o < headerLine.size(); ++o) {
+        std::vector<bool> first(headers);
+        size_t sections = 0;
+        for (size_t o = 0; o < headers; ++o) {
+            sections += sectionOf[o] == qint32(o) ? 1 : 0;
+        }
+        sectionHeader.reserve(roomFor(sections));
+        for (size_t o = 0; o < headers; ++o) {
             first[o] = sectionOf[o] == qint32(o);
             if (first[o]) {
                 sectionOf[o] = qint32(sectionHeader.size());
@@ -748,71 +834,6 @@ struct Parsed {
         }
         byHash.resize(w);
         sectionHash = std::move(byHash); // numbers grow with ordinals: still sorted
-
-        // Keys: counted per section, placed, then sorted and cut to first occurrences.
-        const size_t sections = sectionHeader.size();
-        keyBegin.assign(sections + 1, 0);
-        {
-            qint32 current = -1;
-            size_t ordinal = 0;
-            for (int i = 0; i < n; ++i) {
-                const Kind k = kind(i);
-                if (k == Kind::Section) {
-                    current = sectionOf[ordinal++];
-                } else if (k == Kind::Key && current >= 0) {
-                    ++keyBegin[size_t(current) + 1];
-                }
-            }
-        }
-        for (size_t s = 0; s < sections; ++s) {
-            keyBegin[s + 1] += keyBegin[s];
-        }
-        keys.resize(keyBegin[sections]);
-        {
-            std::vector<quint32> fill(keyBegin.begin(), keyBegin.end() - 1);
-            qint32 current = -1;
-            size_t ordinal = 0;
-            for (int i = 0; i < n; ++i) {
-                const Kind k = kind(i);
-                if (k == Kind::Section) {
-                    current = sectionOf[ordinal++];
-                } else if (k == Kind::Key && current >= 0) {
-                    keys[fill[size_t(current)]++] = Entry{keyHash(i), i};
-                }
-            }
-        }
-        size_t out = 0;
-        for (size_t s = 0; s < sections; ++s) {
-            const size_t b = keyBegin[s];
-            const size_t e = keyBegin[s + 1];
-            keyBegin[s] = quint32(out);
-            std::sort(keys.begin() + qsizetype(b), keys.begin() + qsizetype(e));
-            for (size_t r = b; r < e;) {
-                size_t re = r + 1;
-                while (re < e && keys[re].hash == keys[r].hash) {
-                    ++re;
-                }
-                if (re == r + 1) {
-                    keys[out++] = keys[r];
-                } else {
-                    // Equal hashes: keep the first line of each name.
-                    const size_t from = out;
-                    for (size_t x = r; x < re; ++x) {
-                        const QStringView nx = name(keys[x].value);
-                        bool seen = false;
-                        for (size_t y = from; y < out && !seen; ++y) {
-                            seen = sameFolded(nx, name(keys[y].value).toString().toCaseFolded());
-                        }
-                        if (!seen) {
-                            keys[out++] = keys[x];
-                        }
-                    }
-                }
-                r = re;
-            }
-        }
-        keyBegin[sections] = quint32(out);
-        keys.resize(out);
     }
 
     // The bytes of a line end in this file's encoding (None is written as CR LF).
@@ -867,8 +888,8 @@ std::shared_ptr<Parsed> parse(QByteArray bytes) {
         for (const char16_t *c = all.utf16(), *e = c + all.size(); c != e; ++c) {
             lines += *c == u'\n' ? 1 : 0;
         }
-        p->at.reserve(lines);
-        p->info.reserve(lines);
+        p->at.reserve(roomFor(lines));
+        p->info.reserve(roomFor(lines));
         const char16_t* d = all.utf16();
         qsizetype i = 0;
         while (i < units) {
@@ -894,9 +915,9 @@ std::shared_ptr<Parsed> parse(QByteArray bytes) {
         const qsizetype n = b.size();
         const char* d = b.constData();
         const size_t lines = size_t(std::count(d + start, d + n, '\n') + 1);
-        p->at.reserve(lines);
-        p->rawAt.reserve(lines);
-        p->info.reserve(lines);
+        p->at.reserve(roomFor(lines));
+        p->rawAt.reserve(roomFor(lines));
+        p->info.reserve(roomFor(lines));
         // Decoding never gives more units than bytes; each line is followed by one '\n'.
         p->decoded.reserve(n + qsizetype(lines));
         qsizetype i = start;
@@ -925,10 +946,7 @@ std::shared_ptr<Parsed> parse(QByteArray bytes) {
         }
     }
     const int n = p->lineCount();
-    p->next.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        p->next[size_t(i)] = i + 1 < n ? i + 1 : -1;
-    }
+    p->baseLines = n;
     p->head = n > 0 ? 0 : -1;
     p->tail = n - 1;
     p->reindex();
@@ -1023,7 +1041,7 @@ bool Parsed::write(const std::function<bool(QByteArrayView)>& sink) const {
     }
     QByteArray encoded;
     const QStringView b = base();
-    for (int i = head; i >= 0; i = next[size_t(i)]) {
+    for (int i = head; i >= 0; i = nextOf(i)) {
         const LineInfo li = info[size_t(i)];
         if (wide && viewsBytes && !li.edited() && li.eol() != Eol::None) {
             // Unchanged lines that follow one another in the file's bytes go out as one stretch
@@ -1036,7 +1054,7 @@ bool Parsed::write(const std::function<bool(QByteArrayView)>& sink) const {
                     ++end;
                 }
                 end += info[size_t(i)].eol() == Eol::CrLf ? 2 : 1;
-                const int j = next[size_t(i)];
+                const int j = nextOf(i);
                 if (j < 0 || info[size_t(j)].edited() || info[size_t(j)].eol() == Eol::None ||
                     at[size_t(j)] != quint32(end)) {
                     break;
@@ -1078,7 +1096,7 @@ void settleEncoding(Parsed& p) {
     bool changed = false;
     bool fits = true;
     QByteArray encoded;
-    for (int i = p.head; i >= 0 && fits; i = p.next[size_t(i)]) {
+    for (int i = p.head; i >= 0 && fits; i = p.nextOf(i)) {
         if (p.info[size_t(i)].edited()) {
             changed = true;
             fits = encodeLine(p.enc, p.text(i), encoded, cp.get());
@@ -1211,9 +1229,10 @@ bool fingerprintFile(const QByteArray& path, Fingerprint& out, bool& exists, QSt
     }
     exists = true;
     Fingerprinter f;
-    std::vector<char> buf(size_t(1) << 16);
+    constexpr size_t kBuffer = size_t(1) << 16;
+    const std::unique_ptr<char[]> buf(new char[kBuffer]); // not cleared: read fills what is used
     for (;;) {
-        const ssize_t r = ::read(fd, buf.data(), buf.size());
+        const ssize_t r = ::read(fd, buf.get(), kBuffer);
         if (r < 0 && errno == EINTR) {
             continue;
         }
@@ -1227,7 +1246,7 @@ bool fingerprintFile(const QByteArray& path, Fingerprint& out, bool& exists, QSt
         if (r == 0) {
             break;
         }
-        f.add(QByteArrayView(buf.data(), r));
+        f.add(QByteArrayView(buf.get(), r));
     }
     ::close(fd);
     out = f.result();
@@ -1663,7 +1682,7 @@ bool setValue(Parsed& p, const QString& section, const QString& key, const QStri
     } else {
         const int h = p.addLine(u'[' + sec + u']', -1);
         const int at = p.addLine(k + u'=' + value, h);
-        if (!p.indexNewSection(h, at)) {
+        if (!p.indexNewSection(h) || p.kind(at) != Kind::Key) {
             p.reindex();
         }
     }

@@ -610,12 +610,13 @@ TEST(PrivateProfileBatch, AWriteOfTheStoredValueTakesNoLock) {
 
 // The text of a file with one very large section, many small ones (each duplicated in case
 // variants), non-ASCII names, and names whose 32-bit index hashes are equal ("k134x4d5r" and
-// "k462sljpym", as keys and as sections). edits: 0 as read; 1 as the batch below leaves it.
+// "k462sljpym", as keys of a large and of a small section, and as sections). edits: 0 as read; 1 as the batch below leaves it.
 QString largeFileText(int edits) {
     QString t = QStringLiteral("[Big]\r\n");
     for (int i = 0; i < 100000; ++i) {
         t += QStringLiteral("key%1=%2\r\n").arg(i).arg(edits && i == 5 ? QStringLiteral("five") : QString::number(i));
     }
+    t += QStringLiteral("k134x4d5r=a\r\nk462sljpym=b\r\nK134X4D5R=c\r\n");
     for (int s = 0; s < 20000; ++s) {
         t += QStringLiteral("[Sec%1]\r\n").arg(s);
         if (!(edits && s == 7)) {
@@ -644,6 +645,8 @@ TEST(PrivateProfileLargeFile, LookupsAndWritesFollowTheRulesOfASmallFile) {
             EXPECT_EQ(read("Big", QStringLiteral("KEY%1").arg(i)), QString::number(i));
         }
         EXPECT_EQ(read("big", "key5"), edited ? "five" : "5");
+        EXPECT_EQ(read("Big", "K134x4d5r"), "a");
+        EXPECT_EQ(read("Big", "k462sljpym"), "b");
         EXPECT_EQ(read("Sec19999", "k0"), "19999");
         EXPECT_EQ(read("sec3", "K0"), "3");
         EXPECT_EQ(read("Sec7", "k0"), edited ? "" : "7");
