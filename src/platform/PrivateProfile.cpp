@@ -225,11 +225,15 @@ Kind scanLine(const char16_t* d, qsizetype from, qsizetype n, qsizetype& end) {
     qsizetype q = p;
     for (; q < n; ++q) {
         const char16_t c = d[q];
-        if (c == u'\r' || c == u'\n') {
-            break;
-        }
-        if (c == u'=') {
-            equals = true;
+        // CR, LF and "=" are below 64: one mask tells them from the other characters there.
+        constexpr quint64 kMarks = (quint64(1) << u'\r') | (quint64(1) << u'\n') | (quint64(1) << u'=');
+        if (c < 64) {
+            if ((kMarks >> c) & 1) {
+                if (c != u'=') {
+                    break;
+                }
+                equals = true;
+            }
         } else if (c == u']') {
             close = q;
         }
@@ -453,9 +457,9 @@ struct Parsed {
     std::vector<quint32> at;    // a line's first unit in the text, or its text's place in edits
     std::vector<quint32> rawAt; // files not in UTF-16: where its stored bytes start
     std::vector<LineInfo> info;
-    int baseLines = 0;                 // lines numbered in file order
-    std::vector<bool> relinkedMark;    // lines whose successor is in relinked (empty: none)
-    QHash<qint32, qint32> relinked;    // line -> the line after it (-1: none)
+    int baseLines = 0;              // lines numbered in file order
+    std::vector<bool> relinkedMark; // lines whose successor is in relinked (empty: none)
+    QHash<qint32, qint32> relinked; // line -> the line after it (-1: none)
     int head = -1, tail = -1;
     bool inFileOrder = true; // line numbers follow the file order
 
@@ -884,12 +888,10 @@ std::shared_ptr<Parsed> parse(QByteArray bytes) {
             qFromLittleEndian<quint16>(b.constData() + start, units, p->decoded.data());
         }
         const QStringView all = p->base();
-        size_t lines = 1;
-        for (const char16_t *c = all.utf16(), *e = c + all.size(); c != e; ++c) {
-            lines += *c == u'\n' ? 1 : 0;
-        }
-        p->at.reserve(roomFor(lines));
-        p->info.reserve(roomFor(lines));
+        // As many lines as there can be (a line takes a unit at least): only the part that is
+        // used takes memory, and no second pass over the text counts them first.
+        p->at.reserve(roomFor(size_t(units) + 1));
+        p->info.reserve(roomFor(size_t(units) + 1));
         const char16_t* d = all.utf16();
         qsizetype i = 0;
         while (i < units) {

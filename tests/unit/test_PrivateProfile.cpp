@@ -610,7 +610,8 @@ TEST(PrivateProfileBatch, AWriteOfTheStoredValueTakesNoLock) {
 
 // The text of a file with one very large section, many small ones (each duplicated in case
 // variants), non-ASCII names, and names whose 32-bit index hashes are equal ("k134x4d5r" and
-// "k462sljpym", as keys of a large and of a small section, and as sections). edits: 0 as read; 1 as the batch below leaves it.
+// "k462sljpym", as keys of a large and of a small section, and as sections). edits: 0 as read; 1 as the batch below
+// leaves it.
 QString largeFileText(int edits) {
     QString t = QStringLiteral("[Big]\r\n");
     for (int i = 0; i < 100000; ++i) {
