@@ -688,3 +688,38 @@ TEST(PrivateProfileLargeFile, LookupsAndWritesFollowTheRulesOfASmallFile) {
     check([&](const QString& s, const QString& k) { return PP::readString(f, s, k, ""); },
           [&](const QString& s) { return PP::sectionKeys(f, s); }, true);
 }
+
+// Key names as they stand on their lines are found alike in a section read line by line and in
+// one large enough to be indexed.
+TEST(PrivateProfileLargeFile, KeyNamesAreMatchedAlikeInSmallAndLargeSections) {
+    const QString lines = QStringLiteral("  Inner Blank \t= v1\r\n"
+                                         "\tTab=v2\r\n"
+                                         "設定Ａbc=v3\r\n"
+                                         "設定x=v4\r\n"
+                                         "dup=first\r\n"
+                                         "DUP=second\r\n"
+                                         "k462sljpym=c1\r\n"
+                                         "k134x4d5r=c2\r\n");
+    QString filler;
+    for (int i = 0; i < 100; ++i) {
+        filler += QStringLiteral("f%1=%1\r\n").arg(i);
+    }
+    QTemporaryDir dir;
+    const QString f = dir.filePath("names.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[Small]\r\n" + lines + "[Large]\r\n" + filler + lines)));
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"inner blank", "v1"}, {"TAB", "v2"},       {"設定ａBC", "v3"}, {"設定X", "v4"},  {"Dup", "first"},
+                 {"K462SLJPYM", "c1"},  {"k134X4D5R", "c2"}, {"inner", nullptr}, {"設定", nullptr}};
+    for (const char* section : {"Small", "Large"}) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(PP::readString(f, section, QString::fromUtf8(c.key), "<d>"),
+                      c.value ? QString::fromUtf8(c.value) : QStringLiteral("<d>"))
+                << section << " " << c.key;
+        }
+    }
+    EXPECT_EQ(PP::sectionKeys(f, "Large").mid(100), PP::sectionKeys(f, "Small"));
+    EXPECT_EQ(PP::sectionKeys(f, "Small"),
+              (QStringList{"Inner Blank", "Tab", "設定Ａbc", "設定x", "dup", "k462sljpym", "k134x4d5r"}));
+}
