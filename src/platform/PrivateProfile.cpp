@@ -343,11 +343,11 @@ bool sameFolded(QStringView name, QStringView folded) {
 }
 
 // What a write compares to know whether a file is still what a parse stands for: its size and
-// two 64-bit hashes of its bytes, computed over fixed blocks so that the bytes may come in
-// pieces of any size (as they are read, or as a write produces them).
+// a 64-bit hash of its bytes, computed over fixed blocks so that the bytes may come in pieces of
+// any size (as they are read, or as a write produces them).
 struct Fingerprint {
     qint64 size = 0;
-    size_t a = 0, b = 0;
+    quint64 hash = 0;
     bool operator==(const Fingerprint&) const = default;
 };
 
@@ -357,16 +357,17 @@ public:
         size_ += v.size();
         const char* d = v.data();
         qsizetype n = v.size();
-        if (!pending_.isEmpty()) {
-            const qsizetype take = std::min(n, kBlock - pending_.size());
-            pending_.append(d, take);
+        if (pending_ > 0) {
+            const qsizetype take = std::min(n, kBlock - pending_);
+            std::memcpy(buf_.get() + pending_, d, size_t(take));
+            pending_ += take;
             d += take;
             n -= take;
-            if (pending_.size() < kBlock) {
+            if (pending_ < kBlock) {
                 return;
             }
-            block(pending_.constData(), kBlock);
-            pending_.clear();
+            block(buf_.get(), kBlock);
+            pending_ = 0;
         }
         while (n >= kBlock) {
             block(d, kBlock);
@@ -374,28 +375,36 @@ public:
             n -= kBlock;
         }
         if (n > 0) {
-            pending_.reserve(kBlock);
-            pending_.append(d, n);
+            if (!buf_) {
+                buf_.reset(new char[kBlock]);
+            }
+            std::memcpy(buf_.get(), d, size_t(n));
+            pending_ = n;
         }
     }
     Fingerprint result() {
-        if (!pending_.isEmpty()) {
-            block(pending_.constData(), pending_.size());
-            pending_.clear();
+        if (pending_ > 0) {
+            block(buf_.get(), pending_);
+            pending_ = 0;
         }
-        return Fingerprint{size_, a_, b_};
+        return Fingerprint{size_, hash_};
     }
 
 private:
     static constexpr qsizetype kBlock = qsizetype(1) << 16;
     void block(const char* d, qsizetype n) {
-        a_ = qHashBits(d, size_t(n), a_);
-        b_ = qHashBits(d, size_t(n), b_ ^ 0x5851F42Du);
+        // 64 bits on every platform: two 32-bit hashes where size_t is 32 bits wide.
+        if constexpr (sizeof(size_t) >= 8) {
+            hash_ = qHashBits(d, size_t(n), size_t(hash_));
+        } else {
+            hash_ = (quint64(qHashBits(d, size_t(n), size_t(hash_ >> 32))) << 32) |
+                    qHashBits(d, size_t(n), size_t(hash_) ^ 0x5851F42Du);
+        }
     }
-    QByteArray pending_;
+    std::unique_ptr<char[]> buf_;
+    qsizetype pending_ = 0;
     qint64 size_ = 0;
-    size_t a_ = 0x2545F491u;
-    size_t b_ = 0x9E3779B9u;
+    quint64 hash_ = 0x9E3779B97F4A7C15ull;
 };
 
 Fingerprint fingerprintOf(QByteArrayView bytes) {
