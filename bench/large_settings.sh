@@ -4,8 +4,8 @@
 # start on the file a first run leaves. Measured on a private Xvfb, the same way in the same run:
 #   - start to mapped, median of RUNS runs (targets: 10,000 sections <= 1.5x, 20 MB <= 3x)
 #   - peak RSS once the window is laid out, above the normal start's (target: at most twice the
-#     file's size in UTF-16)
-#   - time from SIGTERM to the end of the process (target: <= 0.5 s)
+#     file's size in UTF-16), median of three runs
+#   - time from SIGTERM to the end of the process (target: <= 0.5 s), median of three runs
 #   bench/large_settings.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,9 +69,21 @@ measure() { # source-file -> "peak_kB term_ms"
   t1=$(date +%s%N)
   echo "$hwm $(( (t1 - t0) / 1000000 ))"
 }
-read -r N_RSS N_TERM < <(measure "$WORK/normal.ini")
-read -r S_RSS S_TERM < <(measure "$WORK/sections10k.ini")
-read -r L_RSS L_TERM < <(measure "$WORK/large20mb.ini")
+# Medians of three readings each, taken in turn.
+measure3() { # normal sections large -> "N_RSS N_TERM S_RSS S_TERM L_RSS L_TERM"
+  local i f
+  for i in 1 2 3; do
+    for f in normal sections10k large20mb; do
+      echo "$f $(measure "$WORK/$f.ini")"
+    done
+  done >"$WORK/measures"
+  for f in normal sections10k large20mb; do
+    printf '%s %s ' "$(awk -v f=$f '$1 == f { print $2 }' "$WORK/measures" | median)" \
+      "$(awk -v f=$f '$1 == f { print $3 }' "$WORK/measures" | median)"
+  done
+  echo
+}
+read -r N_RSS N_TERM S_RSS S_TERM L_RSS L_TERM < <(measure3)
 S_U16=$(( $(stat -c %s "$WORK/sections10k.ini") / 1024 ))
 L_U16=$(( $(stat -c %s "$WORK/large20mb.ini") / 1024 ))
 

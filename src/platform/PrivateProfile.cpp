@@ -413,8 +413,9 @@ Fingerprint fingerprintOf(QByteArrayView bytes) {
     return f.result();
 }
 
-// Offsets into the text are 32-bit: a larger file is not read (nor written) at all.
-constexpr qint64 kMaxFileSize = qint64(0xFFFFFFF0u);
+// Offsets into the text are 32-bit and line numbers int: a file above 1 GiB is not read (its
+// values read as the defaults) and a write to it is refused.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
 
 // On a little-endian machine the lines of a UTF-16 file are read in place, in the file's bytes.
 constexpr bool kViewsOfBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
@@ -1104,17 +1105,16 @@ void settleEncoding(Parsed& p) {
     if (p.enc == Encoding::Cp932) {
         cp = std::make_unique<Cp932>();
     }
-    bool changed = false;
     bool fits = true;
     QByteArray encoded;
     for (int i = p.head; i >= 0 && fits; i = p.nextOf(i)) {
         if (p.info[size_t(i)].edited()) {
-            changed = true;
             fits = encodeLine(p.enc, p.text(i), encoded, cp.get());
         }
     }
-    if (fits && changed && p.enc == Encoding::Cp932) {
-        // Rare: new CP932 text that happens to be valid UTF-8 would be misread next time.
+    if (fits && p.enc == Encoding::Cp932) {
+        // Rare: CP932 that comes out as valid UTF-8 (new text, or what is left once lines are
+        // removed) would be misread next time.
         QByteArray whole;
         p.write([&](QByteArrayView v) {
             whole.append(v);
@@ -1455,6 +1455,9 @@ std::shared_ptr<const Parsed> load(const QString& file) {
     }
     if (cached && cachedKey == now) {
         return cached;
+    }
+    if (now.size > kMaxFileSize) {
+        return nullptr;
     }
     QByteArray bytes;
     StatKey key;

@@ -37,13 +37,17 @@
 //   folder. Symbolic links are followed: the link's target is replaced.
 // - Writers of one file are serialised between processes by an advisory lock on the sidecar file
 //   ".<name>.lock" in the same folder; under the lock the file is re-read when it changed since
-//   this process parsed it, so concurrent writers lose no key. A write that changes nothing (the
+//   this process parsed or wrote it (its size and a 64-bit hash of its bytes, read in blocks),
+//   so concurrent writers lose no key. The new content is written out in blocks: a large file
+//   is held in memory once. A write that changes nothing (the
 //   value is already stored, the key or section to remove is missing) is decided from the cached
 //   parse: it neither locks nor copies.
 // - A Batch gathers many changes into one lock, one read and one replace, with the same
 //   guarantees.
 // - Parsed files are cached per process and re-validated by stat (size, modification and change
 //   time with nanoseconds, inode, device) on every call: a read costs a stat, not a parse.
+// - Files above 1 GiB are not read (their values read as the defaults); writes to them are
+//   refused.
 // - All functions are thread-safe.
 #include <QList>
 #include <QPair>

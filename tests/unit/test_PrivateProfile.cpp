@@ -723,3 +723,19 @@ TEST(PrivateProfileLargeFile, KeyNamesAreMatchedAlikeInSmallAndLargeSections) {
     EXPECT_EQ(PP::sectionKeys(f, "Small"),
               (QStringList{"Inner Blank", "Tab", "設定Ａbc", "設定x", "dup", "k462sljpym", "k134x4d5r"}));
 }
+
+// A CP932 file that would read as UTF-8 once a section is removed turns UTF-16LE: its text reads
+// as before.
+TEST(PrivateProfileEncoding, Cp932ThatRemovalsLeaveValidUtf8TurnsUtf16) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("cp.ini");
+    ASSERT_TRUE(writeBytes(f, QByteArray("[A]\r\nk=\xE5\x80\xA4\r\n[B]\r\nx=\x82\xA0\r\n")));
+    ASSERT_EQ(PP::fileEncoding(f), PP::Encoding::Cp932);
+    const QString before = PP::readString(f, "A", "k", "");
+    ASSERT_TRUE(PP::eraseSection(f, "B"));
+    EXPECT_EQ(PP::fileEncoding(f), PP::Encoding::Utf16LE);
+    EXPECT_EQ(PP::readString(f, "A", "k", ""), before);
+    PP::flush(f);
+    EXPECT_EQ(PP::fileEncoding(f), PP::Encoding::Utf16LE);
+    EXPECT_EQ(PP::readString(f, "A", "k", ""), before);
+}
