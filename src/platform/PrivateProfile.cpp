@@ -471,7 +471,8 @@ struct Parsed {
     std::vector<bool> relinkedMark; // lines whose successor is in relinked (empty: none)
     QHash<qint32, qint32> relinked; // line -> the line after it (-1: none)
     int head = -1, tail = -1;
-    bool inFileOrder = true; // line numbers follow the file order
+    bool inFileOrder = true;    // line numbers follow the file order
+    bool numberedAsRead = true; // lines i and i + 1 (both below baseLines) follow in the bytes
 
     // The index of sections. A section is its number (in file order of first appearance); its
     // name is the first spelling, in its first header line.
@@ -760,6 +761,7 @@ struct Parsed {
         info = std::move(info2);
         rawAt = std::move(raw2);
         baseLines = lineCount();
+        numberedAsRead = false;
         relinked.clear();
         relinkedMark.clear();
         head = baseLines > 0 ? 0 : -1;
@@ -1061,14 +1063,18 @@ bool Parsed::write(const std::function<bool(QByteArrayView)>& sink) const {
             const qsizetype from = at[size_t(i)];
             qsizetype end = 0;
             for (;;) {
+                const int j = nextOf(i);
+                const bool follows = j >= 0 && !info[size_t(j)].edited() && info[size_t(j)].eol() != Eol::None;
+                if (follows && numberedAsRead && j == i + 1 && j < baseLines) {
+                    i = j; // as read: the next line starts right after this one's end
+                    continue;
+                }
                 end = at[size_t(i)];
                 while (end < b.size() && b[end] != u'\r' && b[end] != u'\n') {
                     ++end;
                 }
                 end += info[size_t(i)].eol() == Eol::CrLf ? 2 : 1;
-                const int j = nextOf(i);
-                if (j < 0 || info[size_t(j)].edited() || info[size_t(j)].eol() == Eol::None ||
-                    at[size_t(j)] != quint32(end)) {
+                if (!follows || at[size_t(j)] != quint32(end)) {
                     break;
                 }
                 i = j;
