@@ -171,9 +171,10 @@ struct Cp932 {
 // The parsed file
 //
 // A large file stays small in memory: its bytes are kept once (in a UTF-16 file the lines are
-// read in place), each line costs nine bytes (where its text starts, what it is, its line end,
-// the line after it), and the indexes are sorted arrays of 32-bit hashes of folded names with
-// the line or section they stand for. Names and values are found in the text when asked for.
+// read in place), each line costs five bytes (where its text starts; what it is, its line end
+// and whether it changed), sections are found through a sorted array of 32-bit hashes of their
+// folded names, and keys along their section's lines (a section of many keys gets such an array
+// of its own when first read). Names and values are found in the text when asked for.
 
 // Blank: nothing but blanks. Other: text that is neither a section header nor an entry (kept
 // where it stands, never matched).
