@@ -902,9 +902,14 @@ std::shared_ptr<Parsed> parse(QByteArray bytes) {
         }
         const QStringView all = p->base();
         // As many lines as there can be (a line takes a unit at least): only the part that is
-        // used takes memory, and no second pass over the text counts them first.
-        p->at.reserve(roomFor(size_t(units) + 1));
-        p->info.reserve(roomFor(size_t(units) + 1));
+        // used takes memory, and no second pass over the text counts them first. A 32-bit
+        // address space counts them rather than reserve that much.
+        size_t lines = size_t(units) + 1;
+        if constexpr (sizeof(void*) < 8) {
+            lines = size_t(std::count(all.cbegin(), all.cend(), u'\n') + 1);
+        }
+        p->at.reserve(roomFor(lines));
+        p->info.reserve(roomFor(lines));
         const char16_t* d = all.utf16();
         qsizetype i = 0;
         while (i < units) {
