@@ -481,9 +481,10 @@ private:
 } // namespace
 
 std::unique_ptr<QAbstractNativeEventFilter> X11WindowService::dropOwnMoveEchoes(const QList<QWindow*>& windows) {
-    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!qApp) {
         return nullptr;
     }
+    // On another platform plugin it never sees an X event and drops nothing.
     return std::make_unique<OwnMoveEchoFilter>(windows);
 }
 
