@@ -85,6 +85,8 @@ protected:
 
 private:
     QSize TextSize() const;
+    // TextSize().height(), found without measuring the widths.
+    int TextHeight() const;
     void RebuildGradient();
     int BevelTotal() const;
 
