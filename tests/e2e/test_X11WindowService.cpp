@@ -224,6 +224,10 @@ TEST(OwnMoveEchoes, OnlyTheEchoOfTheWindowsOwnGeometryIsDropped) {
     EXPECT_TRUE(dropped([](auto&) {})) << "the echo of the window's own move";
     EXPECT_FALSE(dropped([](auto& e) { e.x -= 24; })) << "moved elsewhere";
     EXPECT_FALSE(dropped([](auto& e) { e.height -= 1; })) << "another size";
+    // Resized after the filter was made: even the echo of the window's own geometry passes.
+    window.handle()->setGeometry(QRect(placed.topLeft(), placed.size() + QSize(0, 10)));
+    ASSERT_EQ(window.handle()->geometry().size(), placed.size() + QSize(0, 10));
+    EXPECT_FALSE(dropped([](auto& e) { e.height += 10; })) << "the echo of a resize";
     EXPECT_FALSE(dropped([](auto& e) { e.response_type |= 0x80; })) << "sent by a window manager";
     EXPECT_FALSE(dropped([&](auto& e) { e.event = id + 1; })) << "the copy for the parent";
     EXPECT_FALSE(dropped([&](auto& e) { e.event = e.window = id + 1; })) << "another window";

@@ -445,8 +445,8 @@ class OwnMoveEchoFilter : public QAbstractNativeEventFilter {
 public:
     explicit OwnMoveEchoFilter(const QList<QWindow*>& windows) {
         for (QWindow* w : windows) {
-            if (w) {
-                FWindows << QPointer<QWindow>(w);
+            if (w && w->handle()) {
+                FWindows.push_back({QPointer<QWindow>(w), w->handle()->geometry().size()});
             }
         }
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -464,18 +464,24 @@ public:
         if (c->event != c->window) {
             return false; // the copy sent to the parent
         }
-        for (const QPointer<QWindow>& w : std::as_const(FWindows)) {
-            if (!w || !w->handle() || w->handle()->winId() != c->window) {
+        for (const Watched& w : FWindows) {
+            if (!w.window || !w.window->handle() || w.window->handle()->winId() != c->window) {
                 continue;
             }
-            // The platform window holds the geometry last requested, in the server's pixels.
-            return w->handle()->geometry() == QRect(c->x, c->y, c->width, c->height);
+            // Moves only: a window that changed its size meanwhile gets every notice. The
+            // platform window holds the geometry last requested, in the server's pixels.
+            const QRect notice(c->x, c->y, c->width, c->height);
+            return notice.size() == w.size && w.window->handle()->geometry() == notice;
         }
         return false;
     }
 
 private:
-    QList<QPointer<QWindow>> FWindows;
+    struct Watched {
+        QPointer<QWindow> window;
+        QSize size; // when the filter was made
+    };
+    std::vector<Watched> FWindows;
 };
 
 } // namespace
