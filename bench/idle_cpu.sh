@@ -19,16 +19,7 @@ ORV_X=$XVFB_PID ORV_D=$XVFB_DISPLAY
 DISPLAY=$ORV_D "$WORK/app/orvane" &
 ORV=$!
 BENCH_PIDS+=("$ORV")
-BASE="" BASE_X="" BASE_D=""
-if [ -n "${ORVANE_BASELINE:-}" ]; then
-  mkdir -p "$WORK/base"
-  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
-  bench_xvfb
-  BASE_X=$XVFB_PID BASE_D=$XVFB_DISPLAY
-  DISPLAY=$BASE_D "$WORK/base/orvane" 2>>"$WORK/programs.log" &
-  BASE=$!
-  BENCH_PIDS+=("$BASE")
-fi
+bench_start_baseline
 bench_xvfb
 GS_X=$XVFB_PID GS_D=$XVFB_DISPLAY
 DISPLAY=$GS_D gsimplecal &

@@ -25,17 +25,8 @@ REF_X=$XVFB_PID REF_D=$XVFB_DISPLAY
 DISPLAY=$REF_D "$MINIMAL" 2>>"$WORK/programs.log" &
 REF=$!
 BENCH_PIDS+=("$REF")
-BASE="" BASE_X="" BASE_D=""
-if [ -n "${ORVANE_BASELINE:-}" ]; then
-  mkdir -p "$WORK/base"
-  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
-  bench_xvfb
-  BASE_X=$XVFB_PID BASE_D=$XVFB_DISPLAY
-  DISPLAY=$BASE_D "$WORK/base/orvane" 2>>"$WORK/programs.log" &
-  BASE=$!
-  BENCH_PIDS+=("$BASE")
-  DISPLAY=$BASE_D xdotool mousemove 900 500
-fi
+bench_start_baseline
+[ -z "$BASE" ] || DISPLAY=$BASE_D xdotool mousemove 900 500
 DISPLAY=$ORV_D xdotool mousemove 900 500
 sleep 4
 
