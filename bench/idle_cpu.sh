@@ -19,16 +19,7 @@ ORV_X=$XVFB_PID ORV_D=$XVFB_DISPLAY
 DISPLAY=$ORV_D "$WORK/app/orvane" &
 ORV=$!
 BENCH_PIDS+=("$ORV")
-BASE="" BASE_X="" BASE_D=""
-if [ -n "${ORVANE_BASELINE:-}" ]; then
-  mkdir -p "$WORK/base"
-  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
-  bench_xvfb
-  BASE_X=$XVFB_PID BASE_D=$XVFB_DISPLAY
-  DISPLAY=$BASE_D "$WORK/base/orvane" 2>>"$WORK/programs.log" &
-  BASE=$!
-  BENCH_PIDS+=("$BASE")
-fi
+bench_start_baseline
 bench_xvfb
 GS_X=$XVFB_PID GS_D=$XVFB_DISPLAY
 DISPLAY=$GS_D gsimplecal &
@@ -59,6 +50,12 @@ measure() { # state
   for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
   sleep "$SECS"
   for i in "${!pids[@]}"; do after[$i]=$(cpu_ns "${pids[$i]}"); done
+  # The peers rest at next to nothing: a zero is only a figure if they are still running.
+  local name pid
+  for name in gsimplecal:$GS yad:$YAD; do
+    pid=${name#*:}
+    kill -0 "$pid" 2>/dev/null || echo "warning: ${name%%:*} is no longer running; its figure is not a measure"
+  done
   local ms=()
   for i in "${!pids[@]}"; do ms[$i]=$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'); done
   printf '%-16s orvane %7.1f ms + X %6.1f ms | gsimplecal %5.1f + X %5.1f | yad %5.1f + X %5.1f | orvane/gsimplecal %s | %s\n' \

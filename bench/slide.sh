@@ -4,7 +4,9 @@
 # ConfigureNotify positions and the processor time of the program and of its X server over the
 # whole span. The reference is a plain Qt window of the same size, on an X server of its own,
 # moved from outside through the same positions at the same moments over a span as long.
-# Medians of RUNS, interleaved.
+# Medians of RUNS, interleaved. With ORVANE_BASELINE set to another build of the program, that
+# build slides on a display of its own in the same runs, so that a change is compared under the
+# same load.
 #   bench/slide.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,11 +25,13 @@ REF_X=$XVFB_PID REF_D=$XVFB_DISPLAY
 DISPLAY=$REF_D "$MINIMAL" 2>>"$WORK/programs.log" &
 REF=$!
 BENCH_PIDS+=("$REF")
+bench_start_baseline
+[ -z "$BASE" ] || DISPLAY=$BASE_D xdotool mousemove 900 500
 DISPLAY=$ORV_D xdotool mousemove 900 500
 sleep 4
 
 field() { sed -n "s/^$1=//p" <<<"$2"; }
-app=() x=() ref_app=() ref_x=() frames=""
+app=() x=() ref_app=() ref_x=() base_app=() base_x=() frames=""
 for ((i = 0; i < RUNS; i++)); do
   out=$(DISPLAY=$ORV_D "$XWATCH" slide -p "$ORV" -x "$ORV_X" -t Orvane -e 1,500 -l 900,500) ||
     { echo "warning: run $i: the calendar did not slide out and back"; continue; }
@@ -40,6 +44,15 @@ for ((i = 0; i < RUNS; i++)); do
   ref=$(DISPLAY=$REF_D "$XWATCH" replay -p "$REF" -x "$REF_X" -t Orvane -g "$size" -d "$(field span_us "$out")" $positions)
   ref_app+=("$(field app_cpu_us "$ref")")
   ref_x+=("$(field x_cpu_us "$ref")")
+  if [ -n "$BASE" ]; then
+    sleep 1
+    if out=$(DISPLAY=$BASE_D "$XWATCH" slide -p "$BASE" -x "$BASE_X" -t Orvane -e 1,500 -l 900,500); then
+      base_app+=("$(field app_cpu_us "$out")")
+      base_x+=("$(field x_cpu_us "$out")")
+    else
+      echo "warning: run $i: the baseline did not slide out and back"
+    fi
+  fi
   sleep 1
 done
 med() { printf '%s\n' "$@" | median | awk '{ printf "%.1f", $1 / 1000 }'; }
@@ -49,3 +62,8 @@ echo "one slide out and back ($frames positions), median of $RUNS:"
 echo "  orvane $a ms + X $xa ms | plain Qt window moved from outside $r ms + X $xr ms"
 echo "  ratio app $(ratio "$a" "$r"), X $(ratio "$xa" "$xr"), together $(ratio "$ta" "$tr") (target <= 1.5)"
 echo "  last positions: $(tr '\n' ' ' <<<"$positions" | sed 's/pos=//g')"
+if [ ${#base_app[@]} -gt 0 ]; then
+  b=$(med "${base_app[@]}") xb=$(med "${base_x[@]}")
+  tb=$(awk -v a="$b" -v c="$xb" 'BEGIN { print a + c }')
+  echo "  baseline $b ms + X $xb ms | orvane/baseline app $(ratio "$a" "$b"), X $(ratio "$xa" "$xb"), together $(ratio "$ta" "$tb"); baseline/plain Qt together $(ratio "$tb" "$tr")"
+fi

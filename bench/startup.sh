@@ -5,6 +5,8 @@
 # the minimal Qt window, the program with its settings present, the program's first run (no
 # data folder), gsimplecal and yad --calendar. Medians. Then the resident memory 2 s after
 # mapping, the program against the minimal Qt window (and the peers for reference).
+# With ORVANE_BASELINE set to another build of the program, that build (with its settings present)
+# runs in the same interleaving and is compared with this one.
 #   bench/startup.sh [RUNS] [RSS_RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +21,20 @@ bench_xvfb
 export DISPLAY=$XVFB_DISPLAY
 
 # The settings file as a normal start finds it: written by one run that ended normally.
-"$WORK/app/orvane" &
-p=$!
-sleep 4
-kill -TERM "$p"
-wait "$p" || true
-ls "$WORK"/app/*/*.INI >/dev/null 2>&1 || echo "warning: the first run wrote no settings file"
+BASELINE=""
+if [ -n "${ORVANE_BASELINE:-}" ]; then
+  mkdir -p "$WORK/base"
+  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
+  BASELINE="$WORK/base/orvane"
+fi
+for program in "$WORK/app/orvane" $BASELINE; do
+  "$program" &
+  p=$!
+  sleep 4
+  kill -TERM "$p"
+  wait "$p" || true
+  ls "$(dirname "$program")"/*/*.INI >/dev/null 2>&1 || echo "warning: the first run of $program wrote no settings file"
+done
 
 first_run_reset() { # everything but the program goes: a first start
   find "$WORK/first" -mindepth 1 -maxdepth 1 ! -name orvane -exec rm -rf {} +
@@ -49,6 +59,7 @@ for ((i = 0; i < RUNS; i++)); do
   run first -- -t Orvane -- "$WORK/first/orvane"
   run gsimplecal -- -- gsimplecal
   run yad -- -- yad --calendar
+  [ -z "$BASELINE" ] || run baseline -- -t Orvane -- "$BASELINE"
 done
 
 ms() { tr ' ' '\n' <<<"${START[$1]:-}" | grep . | median | awk '{ printf "%.1f", $1 / 1000 }'; }
@@ -58,14 +69,23 @@ echo "  orvane (settings present) $o ms | minimal Qt $m ms | ratio $(ratio "$o" 
 echo "  orvane (settings present) $o ms | gsimplecal $g ms | ratio $(ratio "$o" "$g") (target <= 0.8)"
 echo "  orvane (settings present) $o ms | yad --calendar $y ms | ratio $(ratio "$o" "$y")"
 echo "  orvane first run $f ms | normal start $o ms | ratio $(ratio "$f" "$o") (target <= 1.2); minimal Qt ratio $(ratio "$f" "$m")"
+if [ -n "$BASELINE" ]; then
+  b=$(ms baseline)
+  echo "  baseline (settings present) $b ms | orvane/baseline $(ratio "$o" "$b") | baseline/minimal Qt $(ratio "$b" "$m"), baseline/gsimplecal $(ratio "$b" "$g")"
+fi
 
 for ((i = 0; i < RSS_RUNS; i++)); do
   run minimal -- -t Orvane -r 2000 -- "$MINIMAL"
   run orvane -- -t Orvane -r 2000 -- "$WORK/app/orvane"
   run gsimplecal -- -r 2000 -- gsimplecal
   run yad -- -r 2000 -- yad --calendar
+  [ -z "$BASELINE" ] || run baseline -- -t Orvane -r 2000 -- "$BASELINE"
 done
 mb() { tr ' ' '\n' <<<"${RSS[$1]:-}" | grep . | median | awk '{ printf "%.1f", $1 / 1024 }'; }
 m=$(mb minimal) o=$(mb orvane) g=$(mb gsimplecal) y=$(mb yad)
 echo "resident memory 2 s after mapping, median of $RSS_RUNS:"
 echo "  orvane $o MB | minimal Qt $m MB | ratio $(ratio "$o" "$m") (target <= 1.35) | gsimplecal $g MB, yad $y MB"
+if [ -n "$BASELINE" ]; then
+  b=$(mb baseline)
+  echo "  baseline $b MB | orvane/baseline $(ratio "$o" "$b") | baseline/minimal Qt $(ratio "$b" "$m")"
+fi

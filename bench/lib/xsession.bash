@@ -51,6 +51,21 @@ bench_xvfb() {
   XVFB_DISPLAY=":$n"
 }
 
+# With ORVANE_BASELINE set to another build of the program: that build started on an X server of
+# its own, so that a change is compared under the same load. Sets BASE (its process), BASE_X and
+# BASE_D (its server and display), all empty without a baseline.
+bench_start_baseline() {
+  BASE="" BASE_X="" BASE_D=""
+  [ -n "${ORVANE_BASELINE:-}" ] || return 0
+  mkdir -p "$WORK/base"
+  cp "$ORVANE_BASELINE" "$WORK/base/orvane"
+  bench_xvfb
+  BASE_X=$XVFB_PID BASE_D=$XVFB_DISPLAY
+  DISPLAY=$BASE_D "$WORK/base/orvane" 2>>"$WORK/programs.log" &
+  BASE=$!
+  BENCH_PIDS+=("$BASE")
+}
+
 # Processor time of every thread of a process in nanoseconds (first field of schedstat).
 cpu_ns() {
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'

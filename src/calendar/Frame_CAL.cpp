@@ -199,6 +199,8 @@ void TFrame_CAL::SetYM(TDateTime x) {
             }
         }
     }
+    // The cells are new: drawn again whatever the looks.
+    FDrawnFromValid = false;
     Repaint();
 }
 
@@ -255,8 +257,37 @@ void TFrame_CAL::Repaint() {
     StringGrid->SetDefaultSizes(s.CellWidth(), s.CellHeight());
     resize(FrameWidthFor(s.CellWidth()), FrameHeightFor(s.CellHeight(), titleHeight));
     LayoutParts();
+    DrawnFrom now = drawnFrom();
+    if (FDrawnFromValid && now == FDrawnFrom) {
+        return; // drawn from these already
+    }
+    FDrawnFrom = std::move(now);
+    FDrawnFromValid = true;
     StringGrid->update();
     update();
+}
+
+TFrame_CAL::DrawnFrom TFrame_CAL::drawnFrom() const {
+    const TCALSetting& s = *FCALSetting;
+    DrawnFrom d;
+    d.fontWeek = s.FontWEEK();
+    d.fontDay = s.FontDAY();
+    d.fontToday = s.FontTODAY();
+    d.fontHoliday = s.FontHoliday();
+    d.fontYM = s.FontYM();
+    for (int w = 0; w < 7; ++w) {
+        d.weekdays[w] = s.WeekdayColor(w);
+    }
+    d.holidayColor = s.ColorHoliday();
+    d.shadowColor = s.ColorShadow();
+    d.shadow = s.Shadow();
+    d.startDay = s.StartDay();
+    d.cellWidth = s.CellWidth();
+    d.cellHeight = s.CellHeight();
+    d.formatYM = s.FormatYM();
+    d.month = FYM;
+    d.todayDate = DateOf(Today());
+    return d;
 }
 
 void TFrame_CAL::StyleFont::update(const TFont& f) {

@@ -65,6 +65,28 @@ private:
     StyleFont FStyleFonts[4]; // by TextStyle
     // Today's date, read once per paint rather than once per cell.
     TDateTime FPaintToday = -1;
+
+    // Everything the title and the cells are drawn from, as of the last redraw that Repaint
+    // asked for: a Repaint that finds it unchanged (the looks applied again, as before a slide
+    // out) leaves the frame as it is drawn. Changes of the frame's own (its month, its cells,
+    // a memo mark, its size or palette) redraw through their own paths.
+    struct DrawnFrom {
+        TFont fontWeek, fontDay, fontToday, fontHoliday, fontYM;
+        TColor weekdays[7] = {};
+        TColor holidayColor = 0;
+        TColor shadowColor = 0;
+        bool shadow = false;
+        int startDay = 0;
+        int cellWidth = 0;
+        int cellHeight = 0;
+        QString formatYM;
+        TDateTime month = 0;
+        TDateTime todayDate = 0;
+        bool operator==(const DrawnFrom&) const = default;
+    };
+    DrawnFrom drawnFrom() const;
+    DrawnFrom FDrawnFrom;
+    bool FDrawnFromValid = false;
 };
 
 // Draws a memo mark ("△", "▽", "□", "◇") in colour K over the cell rectangle; other texts and

@@ -2,7 +2,10 @@
 
 #include "calendar/CALSetting.h"
 #include "edge/Orvane_FRM.h"
+#include "edge/TAB_FRM.h"
+#include "platform/os/WindowService.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -118,6 +121,9 @@ EdgeSlider::EdgeSlider(TFRM_ORVANE& window) : QObject(&window), W(window) {
     setObjectName(QStringLiteral("EdgeSlider"));
     FFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&FFrameTimer, &QTimer::timeout, this, &EdgeSlider::nextFrame);
+    FMoveEchoesEnd.setSingleShot(true);
+    FMoveEchoesEnd.setInterval(500);
+    connect(&FMoveEchoesEnd, &QTimer::timeout, this, [this] { FMoveEchoes.reset(); });
 }
 
 EdgeSlider::~EdgeSlider() {
@@ -142,6 +148,16 @@ void EdgeSlider::Slide(const SlidePlan& plan, std::function<void(int)> place, st
     }
     FSliding = true;
     qApp->installEventFilter(this);
+    FMoveEchoesEnd.stop();
+    if (!FMoveEchoes) {
+        // The window and its tab only move, each frame to a position given here: the server's
+        // notice of each move repeats what the toolkit already knows.
+        QList<QWindow*> moved{W.windowHandle()};
+        if (W.FRM_TAB) {
+            moved << W.FRM_TAB->windowHandle();
+        }
+        FMoveEchoes = windowService().dropOwnMoveEchoes(moved);
+    }
     FFrameTimer.setInterval(FPlan.frameDelayMs);
     FPlace(FPlan.frames[FFrame++]);
     FFrameTimer.start();
@@ -161,6 +177,7 @@ void EdgeSlider::finish() {
     if (FSliding) {
         FSliding = false;
         qApp->removeEventFilter(this);
+        FMoveEchoesEnd.start();
     }
     auto finished = std::move(FFinished);
     FFinished = nullptr;

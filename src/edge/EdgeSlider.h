@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractNativeEventFilter;
 class QEvent;
 class TFRM_ORVANE;
 
@@ -68,6 +69,10 @@ private:
     std::function<void()> FFinished;
     std::vector<std::function<void()>> FHeldInput;
     std::vector<std::function<void()>> FAfterSlide;
+    // The display server's echoes of the slide's moves, dropped while it runs and a little after
+    // (the last ones arrive once it has ended).
+    std::unique_ptr<QAbstractNativeEventFilter> FMoveEchoes;
+    QTimer FMoveEchoesEnd;
 
     // The pointer loops.
     bool FDragging = false;

@@ -451,7 +451,7 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     if (admin) {
         // The administrator mark stays whole within the line's margins: where the whole text
         // does not fit, a shorter clock is drawn in its place.
-        const QFontMetrics fm(LBL_STATUS->Font().toQFont());
+        const QFontMetrics fm(LBL_STATUS->DrawnFont());
         const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
         const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
                                              [&](const QString& t) { return fm.horizontalAdvance(t) <= room; });

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 int osMulDiv(int a, int b, int c) {
@@ -37,16 +38,24 @@ QFont TFont::toQFont() const {
     if (Height < 0) {
         f.setPixelSize(-Height);
     } else if (Height > 0) {
-        // A cell height includes the internal leading: find the pixel size whose line height
-        // comes closest (never more than a few steps from the first guess).
-        int best = std::max(1, Height);
+        // A cell height includes the internal leading: the pixel size from Height * 2 / 3 up to
+        // Height whose line height comes closest to it, the smallest of equally close ones. A
+        // face's line height never shrinks as its pixel size grows, so the search walks down
+        // from Height and stops at the first size whose line is shorter than the cell and
+        // further off than the best: every size below is further off still. Each size tried
+        // loads the face at that size, which is what start-up would otherwise spend most on.
+        const int lowest = std::max(1, Height * 2 / 3);
+        int best = Height;
         int bestDiff = 1 << 30;
-        for (int px = std::max(1, Height * 2 / 3); px <= Height; ++px) {
+        for (int px = Height; px >= lowest; --px) {
             f.setPixelSize(px);
-            const int diff = std::abs(QFontMetrics(f).height() - Height);
-            if (diff < bestDiff) {
+            const int h = QFontMetrics(f).height();
+            const int diff = std::abs(h - Height);
+            if (diff <= bestDiff) {
                 bestDiff = diff;
                 best = px;
+            } else if (h < Height) {
+                break;
             }
         }
         f.setPixelSize(best);

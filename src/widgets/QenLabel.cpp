@@ -120,6 +120,11 @@ QSize TQenLabel::TextSize() const {
     return QSize(w, fm.height() * int(lines.size()));
 }
 
+int TQenLabel::TextHeight() const {
+    // The height TextSize gives, without measuring the lines' widths (shaping the text).
+    return QFontMetrics(FQFont).height() * int(displayText(FCaption).count(QLatin1Char('\n')) + 1);
+}
+
 void TQenLabel::AdjustBounds() {
     if (!FAutoSize) {
         return;
@@ -227,7 +232,7 @@ void TQenLabel::paintEvent(QPaintEvent*) {
         return;
     }
     p.setFont(FQFont);
-    const int th = TextSize().height();
+    const int th = TextHeight();
     QRect tr = r;
     tr.setLeft(tr.left() + FLeftMargins);
     tr.setRight(tr.right() - FRightMargins);

@@ -26,6 +26,9 @@ public:
     void SetShownText(const QString& s);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& f);
+    // The font the caption is drawn with (Font as converted once per change): measuring with it
+    // measures what is drawn, without converting and looking the font up again.
+    const QFont& DrawnFont() const { return FQFont; }
     // Background colour, used unless Transparent.
     TColor Color() const { return FColor; }
     void SetColor(TColor c);
@@ -82,6 +85,8 @@ protected:
 
 private:
     QSize TextSize() const;
+    // TextSize().height(), found without measuring the widths.
+    int TextHeight() const;
     void RebuildGradient();
     int BevelTotal() const;
 

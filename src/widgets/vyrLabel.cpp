@@ -115,6 +115,7 @@ void TvyrLabel::SetFont(const TFont& f) {
     FTrueType = -1;
     FCaptionWidth = -1;
     FLetterIWidth = -1;
+    FPrefixWidth = -1;
     adjustSize();
     update();
 }
@@ -131,6 +132,17 @@ int TvyrLabel::captionWidth() const {
         FCaptionWidth = QFontMetrics(FQFont).horizontalAdvance(FCaption);
     }
     return FCaptionWidth;
+}
+
+int TvyrLabel::prefixWidth(qsizetype n) const {
+    // A ticking clock keeps its first letters for many ticks (up to the tens of the seconds for
+    // ten of them): their width is measured once, not at every tick.
+    const QStringView prefix = QStringView(FCaption).left(n);
+    if (FPrefixWidth < 0 || prefix != FPrefix) {
+        FPrefix = prefix.toString();
+        FPrefixWidth = QFontMetrics(FQFont).horizontalAdvance(FPrefix);
+    }
+    return FPrefixWidth;
 }
 
 QSize TvyrLabel::letterISize() const {
@@ -171,7 +183,7 @@ QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
     }
     // Raised and lowered letters are drawn up to 2 px off, the shadow its depth off.
     const int margin = 4 + F3DEffect->Depth();
-    const qreal start = fm.horizontalAdvance(FCaption.left(p)) - margin;
+    const qreal start = prefixWidth(p) - margin;
     const qreal length = width() + height() + 2 * margin; // beyond the label's far end
     QTransform t;
     t.translate(origin.x(), origin.y());

@@ -109,6 +109,8 @@ private:
     // per caption and font (the clock's tick would otherwise shape its text several times).
     int captionWidth() const;
     QSize letterISize() const;
+    // The width of the caption's first n letters (kept while they stay the same).
+    int prefixWidth(qsizetype n) const;
     bool trueType() const;
 
     QString FCaption;
@@ -118,6 +120,8 @@ private:
     mutable int FTrueType = -1;
     mutable int FCaptionWidth = -1;
     mutable int FLetterIWidth = -1;
+    mutable QString FPrefix;
+    mutable int FPrefixWidth = -1;
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     bool FTransparent = false;

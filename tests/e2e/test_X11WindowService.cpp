@@ -4,6 +4,10 @@
 
 #include "widgets/FindControl.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QWindow>
+#include <qpa/qplatformwindow.h>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -191,6 +195,44 @@ TEST_F(X11WindowServiceTest, StackingRequests) {
     EXPECT_EQ(order(), (QList<WindowId>{hidden, shown, framed}));
     s.stackBelow(frame, hidden);
     EXPECT_EQ(order(), (QList<WindowId>{hidden, framed, shown}));
+}
+
+// The notices of our own moves that the slide drops: only the echo of the geometry the window
+// already has, sent by the server to the window itself; any other notice reaches the toolkit.
+TEST(OwnMoveEchoes, OnlyTheEchoOfTheWindowsOwnGeometryIsDropped) {
+    QWindow window;
+    window.setGeometry(-24, 0, 170, 1024);
+    window.create();
+    ASSERT_TRUE(window.handle());
+    const auto id = xcb_window_t(window.handle()->winId());
+    X11WindowService s{QByteArray("!")}; // no display needed
+    const std::unique_ptr<QAbstractNativeEventFilter> filter = s.dropOwnMoveEchoes({&window, nullptr});
+    ASSERT_TRUE(filter);
+    const QRect placed = window.handle()->geometry(); // where the window was last placed
+    auto dropped = [&](auto change, QByteArray type = "xcb_generic_event_t") {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = e.window = id;
+        e.x = qint16(placed.x());
+        e.y = qint16(placed.y());
+        e.width = quint16(placed.width());
+        e.height = quint16(placed.height());
+        change(e);
+        qintptr result = 0;
+        return filter->nativeEventFilter(type, &e, &result);
+    };
+    EXPECT_TRUE(dropped([](auto&) {})) << "the echo of the window's own move";
+    EXPECT_FALSE(dropped([](auto& e) { e.x -= 24; })) << "moved elsewhere";
+    EXPECT_FALSE(dropped([](auto& e) { e.height -= 1; })) << "another size";
+    // Resized after the filter was made: even the echo of the window's own geometry passes.
+    window.handle()->setGeometry(QRect(placed.topLeft(), placed.size() + QSize(0, 10)));
+    ASSERT_EQ(window.handle()->geometry().size(), placed.size() + QSize(0, 10));
+    EXPECT_FALSE(dropped([](auto& e) { e.height += 10; })) << "the echo of a resize";
+    EXPECT_FALSE(dropped([](auto& e) { e.response_type |= 0x80; })) << "sent by a window manager";
+    EXPECT_FALSE(dropped([&](auto& e) { e.event = id + 1; })) << "the copy for the parent";
+    EXPECT_FALSE(dropped([&](auto& e) { e.event = e.window = id + 1; })) << "another window";
+    EXPECT_FALSE(dropped([](auto& e) { e.response_type = XCB_EXPOSE; })) << "another event";
+    EXPECT_FALSE(dropped([](auto&) {}, "windows_generic_MSG")) << "another platform's event";
 }
 
 } // namespace

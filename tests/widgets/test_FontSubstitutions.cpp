@@ -6,7 +6,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,35 @@ TEST(FontSubstitutions, StoredFaceNamesResolveToJapaneseFacesOfTheirKind) {
     // The proportional names prefer the proportional faces.
     EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8("ＭＳ Ｐ明朝"))).family(), QStringLiteral("IPAPMincho"));
     EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8("ＭＳ Ｐゴシック"))).family(), QStringLiteral("IPAPGothic"));
+}
+
+// A positive height is a cell height: the pixel size whose line height comes closest to it, the
+// smallest of equally close ones, from two thirds of the height up to the height. Checked against
+// trying every size of that range, for the faces and heights the calendar uses.
+TEST(FontCellHeight, PixelSizeIsTheClosestLineHeightTheSmallestOfEquals) {
+    InstallFontSubstitutions();
+    for (const char* name : {"MS UI Gothic", "ＭＳ Ｐ明朝", "Tahoma", "DejaVu Sans"}) {
+        for (int style : {0, int(fsBold)}) {
+            for (int height = 1; height <= 60; ++height) {
+                TFont t;
+                t.Name = QString::fromUtf8(name);
+                t.Style = style;
+                t.Height = height;
+                QFont f = t.toQFont();
+                int expected = height;
+                int bestDiff = 1 << 30;
+                for (int px = std::max(1, height * 2 / 3); px <= height; ++px) {
+                    f.setPixelSize(px);
+                    const int diff = std::abs(QFontMetrics(f).height() - height);
+                    if (diff < bestDiff) {
+                        bestDiff = diff;
+                        expected = px;
+                    }
+                }
+                EXPECT_EQ(t.toQFont().pixelSize(), expected) << name << " style " << style << " height " << height;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace qentest;
@@ -379,6 +381,45 @@ TEST_P(FrameShadow, EveryTextGetsABlendedCopyOnePixelRightAndDown) {
 INSTANTIATE_TEST_SUITE_P(Colours, FrameShadow,
                          ::testing::Values(ShadowCase{"Blue", clBlue}, ShadowCase{"Highlight", clHighlight}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- redrawing ----
+
+// Applying the same looks again (as the window does before every slide out) leaves the month as
+// it is drawn; a look the cells are drawn from that changed in place, or a new day, draws it again.
+TEST_F(FrameTest, ApplyingTheSameLooksAgainDrawsNothingAndAChangedLookDrawsAgain) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } grid;
+    frame->show();
+    QCoreApplication::processEvents();
+    frame->StringGrid->installEventFilter(&grid);
+    auto paintsAfter = [&](const std::function<void()>& change) {
+        grid.paints = 0;
+        change();
+        QCoreApplication::processEvents();
+        return grid.paints;
+    };
+    EXPECT_EQ(paintsAfter([&] { setting->Changed(); }), 0);
+    EXPECT_GT(paintsAfter([&] {
+                  setting->FontTODAY().Color = clRed;
+                  setting->Changed();
+              }),
+              0);
+    EXPECT_GT(pixelsOf(image(), cellOfDay(10), clRed), 0) << "the today bar in the colour set in place";
+    EXPECT_GT(paintsAfter([&] { setting->SetColorSat(clLime); }), 0);
+    EXPECT_GT(paintsAfter([&] {
+                  setToday(2026, 3, 11);
+                  setting->Changed();
+              }),
+              0);
+    EXPECT_EQ(paintsAfter([&] { setting->Changed(); }), 0);
+    // A month built anew is drawn anew, whatever the looks.
+    EXPECT_GT(paintsAfter([&] { frame->SetYM(EncodeDate(2026, 4, 1)); }), 0);
+}
 
 // ---- size and title ----
 

@@ -1,5 +1,7 @@
 #include "platform/os/WindowService.h"
 
+#include <QAbstractNativeEventFilter>
+
 WindowService::~WindowService() = default;
 
 QList<UiElementInfo> WindowService::uiElements(WindowId, const QString&) {
@@ -8,6 +10,10 @@ QList<UiElementInfo> WindowService::uiElements(WindowId, const QString&) {
 
 bool WindowService::focusUiElement(WindowId) {
     return false;
+}
+
+std::unique_ptr<QAbstractNativeEventFilter> WindowService::dropOwnMoveEchoes(const QList<QWindow*>&) {
+    return nullptr;
 }
 
 WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class QAbstractNativeEventFilter;
+class QWindow;
+
 #include <memory>
 #include <optional>
 
@@ -78,6 +81,15 @@ public:
 
     // The calling process yields the processor to every other program.
     virtual bool setIdlePriority() = 0;
+
+    // While the returned filter lives (it is installed in the application), the display server's
+    // notices that one of windows now stands exactly where the application last placed it, at
+    // the same size, are dropped before the toolkit handles them. For our frameless windows such
+    // an echo of our own move tells nothing new, and handling it costs round trips to the server
+    // (X11: the position and the frame's margins are asked for again at every notice). Notices
+    // of any other geometry, and those a window manager sends, pass. The default (nullptr)
+    // drops nothing.
+    virtual std::unique_ptr<QAbstractNativeEventFilter> dropOwnMoveEchoes(const QList<QWindow*>& windows);
 };
 
 // The platform's implementation for the application's own display connection; created on first

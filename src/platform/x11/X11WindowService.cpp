@@ -1,7 +1,11 @@
 #include "platform/x11/X11WindowService.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <qpa/qplatformwindow.h>
 
 #include <sys/resource.h>
 #include <xcb/xcb.h>
@@ -428,6 +432,66 @@ void X11WindowService::stackBelow(WindowId w, WindowId sibling) {
 
 bool X11WindowService::setIdlePriority() {
     return setpriority(PRIO_PROCESS, 0, 19) == 0;
+}
+
+namespace {
+
+// Drops the server's ConfigureNotify that only repeats the geometry the application gave one of
+// its windows. Qt would answer each with a TranslateCoordinates round trip for the position and,
+// at the window's next move event, three more for the frame's margins (QueryTree,
+// TranslateCoordinates, GetGeometry), although it already stands where the notice says. Notices
+// sent by a window manager (synthetic) and notices of another geometry are left to Qt.
+class OwnMoveEchoFilter : public QAbstractNativeEventFilter {
+public:
+    explicit OwnMoveEchoFilter(const QList<QWindow*>& windows) {
+        for (QWindow* w : windows) {
+            if (w && w->handle()) {
+                FWindows.push_back({QPointer<QWindow>(w), w->handle()->geometry().size()});
+            }
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if (e->response_type != XCB_CONFIGURE_NOTIFY) { // a synthetic one has the high bit set
+            return false;
+        }
+        const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (c->event != c->window) {
+            return false; // the copy sent to the parent
+        }
+        for (const Watched& w : FWindows) {
+            if (!w.window || !w.window->handle() || w.window->handle()->winId() != c->window) {
+                continue;
+            }
+            // Moves only: a window that changed its size meanwhile gets every notice. The
+            // platform window holds the geometry last requested, in the server's pixels.
+            const QRect notice(c->x, c->y, c->width, c->height);
+            return notice.size() == w.size && w.window->handle()->geometry() == notice;
+        }
+        return false;
+    }
+
+private:
+    struct Watched {
+        QPointer<QWindow> window;
+        QSize size; // when the filter was made
+    };
+    std::vector<Watched> FWindows;
+};
+
+} // namespace
+
+std::unique_ptr<QAbstractNativeEventFilter> X11WindowService::dropOwnMoveEchoes(const QList<QWindow*>& windows) {
+    if (!qApp) {
+        return nullptr;
+    }
+    // On another platform plugin it never sees an X event and drops nothing.
+    return std::make_unique<OwnMoveEchoFilter>(windows);
 }
 
 std::unique_ptr<WindowService> createPlatformWindowService() {

@@ -35,6 +35,7 @@ public:
     void stackBelow(WindowId w, WindowId sibling) override;
     bool hasWindowManager() override;
     bool setIdlePriority() override;
+    std::unique_ptr<QAbstractNativeEventFilter> dropOwnMoveEchoes(const QList<QWindow*>& windows) override;
 
     // The class (second string of WM_CLASS) of w; empty when it has none.
     QString windowClass(WindowId w);
