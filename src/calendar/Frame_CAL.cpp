@@ -7,6 +7,7 @@
 #include "platform/CommaText.h"
 #include "platform/FormatDateTime.h"
 #include "widgets/QenCommon.h"
+#include "widgets/QenHighDPI.h"
 #include "widgets/QenLabel.h"
 
 #include <QDate>
@@ -137,7 +138,7 @@ TFrame_CAL::TFrame_CAL(QWidget* AOwner) : TCustomFrame_CAL(AOwner) {
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
 
-    const int titleHeight = 13 + 8;
+    const int titleHeight = TitleHeightFor(13, TQenHighDPI::DesignPixelsPerInch);
     LBL_YM->resize(FrameWidthFor(StringGrid->DefaultColWidth()), titleHeight);
     resize(FrameWidthFor(StringGrid->DefaultColWidth()), FrameHeightFor(StringGrid->DefaultRowHeight(), titleHeight));
     LayoutParts();
@@ -233,7 +234,7 @@ void TFrame_CAL::Repaint() {
 
     // The title.
     TFont ym = s.FontYM();
-    const int titleHeight = std::abs(ym.Height) + 8;
+    const int titleHeight = TitleHeightFor(ym.Height, s.PixelsPerInch());
     if (sameYearMonth(FYM, Today())) {
         ym.Color = s.FontTODAY().Color;
     }

@@ -225,6 +225,7 @@ void TFRM_ORVANE::ScaleForMonitor() {
     // The calendar's built-in cell size is for 96 DPI (its fonts follow the cells); what a display
     // has stored of its own (read next) was stored for its density and replaces it.
     const int dpi = formDpi();
+    CALSetting->SetPixelsPerInch(dpi);
     if (dpi != TQenHighDPI::DesignPixelsPerInch) {
         auto scale = [dpi](int v) { return TQenHighDPI::MulDiv(v, dpi, TQenHighDPI::DesignPixelsPerInch); };
         CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
@@ -277,7 +278,7 @@ void TFRM_ORVANE::LoadLooks() {
     }
 }
 
-void TFRM_ORVANE::ReadMenuOptions() {
+void TFRM_ORVANE::applyMinimumSize() {
     // The six arrow buttons as scaled, and the parts below them.
     const EdgeFormMetrics form = formMetrics();
     const int dpi = formDpi();
@@ -287,6 +288,10 @@ void TFRM_ORVANE::ReadMenuOptions() {
     }
     setMinimumSize(arrows + TQenHighDPI::MulDiv(17, dpi, TQenHighDPI::DesignPixelsPerInch),
                    form.calTop + TQenHighDPI::MulDiv(108, dpi, TQenHighDPI::DesignPixelsPerInch));
+}
+
+void TFRM_ORVANE::ReadMenuOptions() {
+    applyMinimumSize();
 
     FSCActive = false;
     FMouseDown = false;

@@ -477,6 +477,7 @@ void TFRM_SETTING::FormShow() {
         const QuietPreview quiet(*this);
         CALSetting->SetCellWidth(static_cast<int>(CALSetting->CellWidth() * dpix));
         CALSetting->SetCellHeight(static_cast<int>(CALSetting->CellHeight() * dpix));
+        CALSetting->SetPixelsPerInch(QenHighDPI->DPI);
     }
     CALSetting->Changed();
     FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
@@ -492,15 +493,22 @@ void TFRM_SETTING::watchDpi() {
     if (!w) {
         return;
     }
-    // Moved to a monitor of another density: the idle pass re-scales.
-    auto changed = [this] { QenHighDPI->DPIChangeScale = true; };
-    connect(w, &QWindow::screenChanged, this, [this, changed](QScreen* s) {
-        if (s && QenHighDPI->ScreenDPI(s) != QenHighDPI->DPI) {
-            changed();
-        }
-    });
-    if (QScreen* s = w->screen()) {
-        connect(s, &QScreen::logicalDotsPerInchChanged, this, changed);
+    // Moved to a monitor of another density (checked at every move as well: a window system
+    // need not report the new screen), or the density of its own changed: the idle pass re-scales.
+    connect(w, &QWindow::screenChanged, this, [this] { checkDpi(); });
+    for (QScreen* s : QGuiApplication::screens()) {
+        connect(s, &QScreen::logicalDotsPerInchChanged, this, [this] { checkDpi(); });
+    }
+}
+
+void TFRM_SETTING::checkDpi() {
+    if (!FShown || !QenHighDPI->Enabled()) {
+        return;
+    }
+    TQenHighDPI probe;
+    probe.GetWindowDPI(this);
+    if (probe.DPI != QenHighDPI->DPI) {
+        QenHighDPI->DPIChangeScale = true;
     }
 }
 
@@ -513,6 +521,7 @@ void TFRM_SETTING::hideEvent(QHideEvent* e) {
 void TFRM_SETTING::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
     FormResize();
+    checkDpi();
 }
 
 void TFRM_SETTING::resizeEvent(QResizeEvent* e) {
@@ -539,21 +548,23 @@ void TFRM_SETTING::ApplicationEventsIdle() {
     }
     if (QenHighDPI->DPIChangeScale) {
         FRM_SETTINGCAL->LBL_STATUS->SetCaption(QString());
-        const double a = QenHighDPI->DPIX;
+        const int from = QenHighDPI->DPI;
         QenHighDPI->GetFormDPI(this);
-        const double b = QenHighDPI->DPIX;
+        const int to = QenHighDPI->DPI;
         QenHighDPI->SetFontSettingsSize(this);
         QenHighDPI->SetFontSettingsSize(FRM_SETTINGCAL);
         QenHighDPI->SetFontSettingsSize(FRM_TAB);
-        auto scale = [a, b](int v) {
-            if (a <= 0) {
-                return v;
-            }
-            return a > b ? static_cast<int>(std::ceil(v * b / a)) : static_cast<int>(v * b / a);
-        };
+        // What the dialog sizes itself (the preview's cells, the tab's font) goes from the old
+        // density to the new one by the rule of every other size: growing truncates, shrinking
+        // rounds up, so that a move there and back restores each size.
+        auto scale = [from, to](int v) { return TQenHighDPI::MulDiv(v, to, from); };
         V_FontTAG.Height = scale(V_FontTAG.Height);
-        CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
-        CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
+        {
+            const QuietPreview quiet(*this);
+            CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
+            CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
+            CALSetting->SetPixelsPerInch(to);
+        }
         CALSetting->Changed();
         FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
         FRM_SETTINGCAL->update();

@@ -141,6 +141,9 @@ private:
     void FormShow();
     void setPreviewAlpha(int value);
     void watchDpi();
+    // Marks a re-scaling for the idle pass when the monitor under the dialog has another density
+    // than the dialog was laid out for.
+    void checkDpi();
     QString applicationTitle() const;
 
     QWidget* FMainWindow = nullptr;
