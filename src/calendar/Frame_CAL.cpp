@@ -260,24 +260,45 @@ void TFrame_CAL::Repaint() {
     update();
 }
 
+namespace {
+
+// The laid-out texts of each font in use, shared by all month frames (the calendar's months and
+// the settings preview draw the same few dozen texts). Only a few fonts are ever in use at once;
+// beyond that the table starts afresh, and frames keep the tables they hold.
+std::shared_ptr<QHash<QString, QStaticText>> sharedTextTable(const QFont& font) {
+    static QHash<QString, std::shared_ptr<QHash<QString, QStaticText>>> tables;
+    constexpr qsizetype kMostFonts = 16;
+    const QString key = font.key();
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        if (tables.size() >= kMostFonts) {
+            tables.clear();
+        }
+        it = tables.insert(key, std::make_shared<QHash<QString, QStaticText>>());
+    }
+    return *it;
+}
+
+} // namespace
+
 void TFrame_CAL::StyleFont::update(const TFont& f) {
     if (valid && f == source) {
         return;
     }
     source = f;
     font = f.toQFont();
-    texts.clear();
+    texts = sharedTextTable(font);
     valid = true;
 }
 
 const QStaticText& TFrame_CAL::StyleFont::text(const QString& s) {
-    auto it = texts.find(s);
-    if (it == texts.end()) {
+    auto it = texts->find(s);
+    if (it == texts->end()) {
         QStaticText st(s);
         st.setTextFormat(Qt::PlainText);
         st.setPerformanceHint(QStaticText::AggressiveCaching);
         st.prepare(QTransform(), font);
-        it = texts.insert(s, st);
+        it = texts->insert(s, st);
     }
     return *it;
 }

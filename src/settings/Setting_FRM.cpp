@@ -334,12 +334,13 @@ void TFRM_SETTING::setKeyboardOrder() {
 
 void TFRM_SETTING::FormCreate() {
     CALSetting = new TCALSetting(); // no factory: the preview's frame is the only one
+    // The preview's cells are sized before its frame joins, which lays it out once.
+    CALSetting->SetCellWidth(roundEven(CALSetting->CellWidth() * 1.3));
+    CALSetting->SetCellHeight(roundEven(CALSetting->CellHeight() * 1.3));
     TFrame_CAL* frame = FRM_SETTINGCAL->Frame_CAL;
     frame->SetCALSetting(CALSetting);
     FRM_SETTINGCAL->hide();
     CALSetting->Frame_CAL().append(frame);
-    CALSetting->SetCellWidth(roundEven(CALSetting->CellWidth() * 1.3));
-    CALSetting->SetCellHeight(roundEven(CALSetting->CellHeight() * 1.3));
     const int year = toQDate(::Date()).year();
     frame->SetToday(EncodeDate(year, 1, 2));
     frame->SetYM(EncodeDate(year, 1, 1));
@@ -451,18 +452,10 @@ void TFRM_SETTING::showEvent(QShowEvent* e) {
 }
 
 void TFRM_SETTING::FormShow() {
-    FormResize();
+    // The preview and its tab are laid out for the dialog's monitor before they are shown, so
+    // that each is mapped once, at its final size and place.
     FRM_SETTINGCAL->SetAutoSize(true);
     FRM_SETTINGCAL->LBL_STATUS->SetCaption(QStringLiteral("メッセージ..."));
-    // The preview and its tab take input while the dialog is modal: they count as its own.
-    FRM_SETTINGCAL->show();
-    FRM_TAB->show();
-    if (QWindow* own = windowHandle()) {
-        if (QWindow* p = FRM_SETTINGCAL->windowHandle()) {
-            p->setTransientParent(own);
-        }
-    }
-    watchDpi();
 
     QenHighDPI->EnableHighDPI();
     QenHighDPI->GetFormDPI(this);
@@ -481,11 +474,20 @@ void TFRM_SETTING::FormShow() {
     }
     CALSetting->Changed();
     FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
-    FRM_SETTINGCAL->update();
     FRM_TAB->SetAlphaBlend(FRM_SETTINGCAL->AlphaBlendValue() != 255, FRM_SETTINGCAL->AlphaBlendValue());
     FTabLaidOut = false;
     RefreshPreviewTab();
-    FormResize();
+    placeCompanions();
+
+    // The preview and its tab take input while the dialog is modal: they count as its own.
+    FRM_SETTINGCAL->show();
+    FRM_TAB->show();
+    if (QWindow* own = windowHandle()) {
+        if (QWindow* p = FRM_SETTINGCAL->windowHandle()) {
+            p->setTransientParent(own);
+        }
+    }
+    watchDpi();
 }
 
 void TFRM_SETTING::watchDpi() {
@@ -533,13 +535,17 @@ void TFRM_SETTING::FormResize() {
     if (!FRM_SETTINGCAL || !FRM_TAB) {
         return;
     }
+    placeCompanions();
+    RefreshPreviewTab();
+}
+
+void TFRM_SETTING::placeCompanions() {
     // The preview hangs directly below the dialog's frame, left-aligned; the tab stands at the
     // preview's right side, 5 px below its top.
     const QRect outer = frameGeometry();
     FRM_SETTINGCAL->move(outer.left(), outer.top() + outer.height());
     const QRect p = FRM_SETTINGCAL->frameGeometry();
     FRM_TAB->move(p.left() + p.width(), p.top() + 5);
-    RefreshPreviewTab();
 }
 
 void TFRM_SETTING::ApplicationEventsIdle() {
