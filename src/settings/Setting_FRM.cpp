@@ -47,12 +47,10 @@ int roundEven(double v) {
 
 TQenLabel* addLabel(QWidget* parent, const QString& caption, int left, int top, int fontHeight = -12) {
     auto* l = new TQenLabel(parent);
-    // Sized to its text once, with its font and caption both set.
-    l->SetAutoSize(false);
     l->SetFont(formFont(fontHeight));
     l->SetTransparent(true);
-    l->SetCaption(caption);
     l->SetAutoSize(true);
+    l->SetCaption(caption);
     l->move(left, top);
     return l;
 }
