@@ -328,8 +328,8 @@ void TFRM_ORVANE::MNU_MONITOR_ITEMClick(QAction* Sender) {
 
 void TFRM_ORVANE::scaleOwnSizes(int fromDpi, int toDpi) {
     // What the window's scaling does not reach: the cells (a display with cells of its own
-    // replaces them next), the month titles' padding, the fonts of the status line and the tab
-    // caption, and the minimum size (from the scaled buttons, not the old minimum scaled).
+    // replaces them next), the month titles' padding, and the fonts of the status line and the
+    // tab caption.
     auto scale = [fromDpi, toDpi](int v) { return TQenHighDPI::MulDiv(v, toDpi, fromDpi); };
     CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
     CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
@@ -340,7 +340,6 @@ void TFRM_ORVANE::scaleOwnSizes(int fromDpi, int toDpi) {
     TFont tab = FRM_TAB->LBL_TAB->Font();
     tab.Height = scale(tab.Height);
     FRM_TAB->LBL_TAB->SetFont(tab);
-    applyMinimumSize();
 }
 
 void TFRM_ORVANE::displayRelayout() {
@@ -352,6 +351,8 @@ void TFRM_ORVANE::displayRelayout() {
     QenHighDPI->SetFontSettingsSize(FRM_TAB.get());
     if (QenHighDPI->DPI != oldDpi) {
         scaleOwnSizes(oldDpi, QenHighDPI->DPI);
+        // From the scaled buttons, not the old minimum scaled.
+        applyMinimumSize();
     }
     const QRect mon = selectedMonitorRect();
     if (QenHighDPI->DPI != oldDpi || mon.height() != loadDesktopH || mon.width() != loadDesktopW) {
