@@ -128,6 +128,14 @@ void TCALSetting::SetCellHeight(int v) {
     Changed();
 }
 
+void TCALSetting::SetPixelsPerInch(int v) {
+    if (v <= 0 || v == FPixelsPerInch) {
+        return;
+    }
+    FPixelsPerInch = v;
+    Changed();
+}
+
 void TCALSetting::SetColorSun(TColor v) {
     setColor(FColorSun, v);
 }

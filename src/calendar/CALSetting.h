@@ -85,6 +85,11 @@ public:
     bool Shadow() const { return FShadow; }
     void SetShadow(bool v);
 
+    // The pixel density the frames are drawn for: the fixed padding of the month titles scales
+    // with it (the cells and fonts are sized by the owner). 96 unless the owner says otherwise.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int v);
+
     // The frames in display order, owned. Owners parent and place them; a preview may put a
     // frame of its own in (and must take it out again before freeing this object).
     QList<TCustomFrame_CAL*>& Frame_CAL() { return FFrame_CAL; }
@@ -128,6 +133,7 @@ private:
     int FStartMonth = 0;
     int FCellWidth = 22;
     int FCellHeight = 14;
+    int FPixelsPerInch = 96;
     TColor FColorSun = clRed;
     TColor FColorMon = clSilver;
     TColor FColorTue = clSilver;

@@ -7,6 +7,7 @@
 #include "platform/CommaText.h"
 #include "platform/FormatDateTime.h"
 #include "widgets/QenCommon.h"
+#include "widgets/QenHighDPI.h"
 #include "widgets/QenLabel.h"
 
 #include <QDate>
@@ -137,7 +138,7 @@ TFrame_CAL::TFrame_CAL(QWidget* AOwner) : TCustomFrame_CAL(AOwner) {
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
 
-    const int titleHeight = 13 + 8;
+    const int titleHeight = TitleHeightFor(13, TQenHighDPI::DesignPixelsPerInch);
     LBL_YM->resize(FrameWidthFor(StringGrid->DefaultColWidth()), titleHeight);
     resize(FrameWidthFor(StringGrid->DefaultColWidth()), FrameHeightFor(StringGrid->DefaultRowHeight(), titleHeight));
     LayoutParts();
@@ -235,7 +236,7 @@ void TFrame_CAL::Repaint() {
 
     // The title.
     TFont ym = s.FontYM();
-    const int titleHeight = std::abs(ym.Height) + 8;
+    const int titleHeight = TitleHeightFor(ym.Height, s.PixelsPerInch());
     if (sameYearMonth(FYM, Today())) {
         ym.Color = s.FontTODAY().Color;
     }
@@ -284,11 +285,33 @@ TFrame_CAL::DrawnFrom TFrame_CAL::drawnFrom() const {
     d.startDay = s.StartDay();
     d.cellWidth = s.CellWidth();
     d.cellHeight = s.CellHeight();
+    d.pixelsPerInch = s.PixelsPerInch();
     d.formatYM = s.FormatYM();
     d.month = FYM;
     d.todayDate = DateOf(Today());
     return d;
 }
+
+namespace {
+
+// The laid-out texts of each font in use, shared by all month frames (the calendar's months and
+// the settings preview draw the same few dozen texts). Only a few fonts are ever in use at once;
+// beyond that the table starts afresh, and frames keep the tables they hold.
+std::shared_ptr<QHash<QString, QStaticText>> sharedTextTable(const QFont& font) {
+    static QHash<QString, std::shared_ptr<QHash<QString, QStaticText>>> tables;
+    constexpr qsizetype kMostFonts = 16;
+    const QString key = font.key();
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        if (tables.size() >= kMostFonts) {
+            tables.clear();
+        }
+        it = tables.insert(key, std::make_shared<QHash<QString, QStaticText>>());
+    }
+    return *it;
+}
+
+} // namespace
 
 void TFrame_CAL::StyleFont::update(const TFont& f) {
     if (valid && f == source) {
@@ -296,18 +319,18 @@ void TFrame_CAL::StyleFont::update(const TFont& f) {
     }
     source = f;
     font = f.toQFont();
-    texts.clear();
+    texts = sharedTextTable(font);
     valid = true;
 }
 
 const QStaticText& TFrame_CAL::StyleFont::text(const QString& s) {
-    auto it = texts.find(s);
-    if (it == texts.end()) {
+    auto it = texts->find(s);
+    if (it == texts->end()) {
         QStaticText st(s);
         st.setTextFormat(Qt::PlainText);
         st.setPerformanceHint(QStaticText::AggressiveCaching);
         st.prepare(QTransform(), font);
-        it = texts.insert(s, st);
+        it = texts->insert(s, st);
     }
     return *it;
 }

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QStaticText>
 
+#include <memory>
+
 class MonthGrid;
 class QPainter;
 class TQenLabel;
@@ -53,11 +55,13 @@ private:
     int DayOfCell(int col, int row) const;
 
     // One text style's font as drawn, and its laid-out cell texts; both kept while the
-    // settings' font stays the same, since a month has only a few dozen distinct texts.
+    // settings' font stays the same, since a month has only a few dozen distinct texts. The
+    // laid-out texts of a font are shared by every frame drawing with that font.
+    using TextTable = QHash<QString, QStaticText>;
     struct StyleFont {
         TFont source;
         QFont font;
-        QHash<QString, QStaticText> texts;
+        std::shared_ptr<TextTable> texts;
         bool valid = false;
         void update(const TFont& f);
         const QStaticText& text(const QString& s);
@@ -79,6 +83,7 @@ private:
         int startDay = 0;
         int cellWidth = 0;
         int cellHeight = 0;
+        int pixelsPerInch = 0;
         QString formatYM;
         TDateTime month = 0;
         TDateTime todayDate = 0;

@@ -1,8 +1,11 @@
 #include "calendar/MonthGeometry.h"
 
+#include "widgets/QenHighDPI.h"
+
 #include <QDate>
 
 #include <cmath>
+#include <cstdlib>
 
 TDateTime StartOfTheMonth(TDateTime date) {
     const QDate d = toQDate(date);
@@ -79,4 +82,9 @@ int FrameWidthFor(int cellWidth) {
 
 int FrameHeightFor(int cellHeight, int titleHeight) {
     return 7 * cellHeight + titleHeight;
+}
+
+int TitleHeightFor(int titleFontHeight, int pixelsPerInch) {
+    const int padding = pixelsPerInch > 0 ? TQenHighDPI::MulDiv(8, pixelsPerInch, TQenHighDPI::DesignPixelsPerInch) : 8;
+    return std::abs(titleFontHeight) + padding;
 }

@@ -34,3 +34,6 @@ int FontHeightForCell(int cellHeight);
 // Frame size: the two side strips (3 + 1 pixels) and seven columns; seven rows under the title.
 int FrameWidthFor(int cellWidth);
 int FrameHeightFor(int cellHeight, int titleHeight);
+// Height of a month title: the title font's character height and 8 pixels of padding at 96 DPI,
+// the padding scaled to pixelsPerInch like every other fixed size of the windows.
+int TitleHeightFor(int titleFontHeight, int pixelsPerInch);

@@ -184,7 +184,8 @@ MonthArrangement ArrangeMonths(const DockParams& p, QSize frameSize) {
     }
     if (p.months > 0 && !p.fullEdge) {
         if (IsVerticalEdge(p.edge)) {
-            out.window.height = frameSize.height() * p.months + p.form.calTop + 4;
+            // Below the last month: the bottom grip.
+            out.window.height = frameSize.height() * p.months + p.form.calTop + p.form.gripBottom;
         } else {
             out.window.width = (frameSize.width() + 10) * p.months + p.form.calLeft - 6;
         }

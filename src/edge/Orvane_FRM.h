@@ -259,6 +259,10 @@ private:
     // The placement stored for this display, and the parts of it brought onto the monitor now.
     StoredPlacement readStoredPlacement();
     void applyScaledCells(const ScaledPlacement& placed);
+    // Brings the sizes the window keeps of its own from one density to another.
+    void scaleOwnSizes(int fromDpi, int toDpi);
+    // The least size: the scaled arrow buttons side by side, the bars and a few cells below.
+    void applyMinimumSize();
     // The cell size to store: a size that was only made smaller to fit the monitor is stored as
     // it was read, until the person sizes the calendar.
     CellSize cellsToStore() const;

@@ -326,6 +326,22 @@ void TFRM_ORVANE::MNU_MONITOR_ITEMClick(QAction* Sender) {
     MNU_CLOSEClick();
 }
 
+void TFRM_ORVANE::scaleOwnSizes(int fromDpi, int toDpi) {
+    // What the window's scaling does not reach: the cells (a display with cells of its own
+    // replaces them next), the month titles' padding, and the fonts of the status line and the
+    // tab caption.
+    auto scale = [fromDpi, toDpi](int v) { return TQenHighDPI::MulDiv(v, toDpi, fromDpi); };
+    CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
+    CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
+    CALSetting->SetPixelsPerInch(toDpi);
+    TFont status = LBL_STATUS->Font();
+    status.Height = scale(status.Height);
+    LBL_STATUS->SetFont(status);
+    TFont tab = FRM_TAB->LBL_TAB->Font();
+    tab.Height = scale(tab.Height);
+    FRM_TAB->LBL_TAB->SetFont(tab);
+}
+
 void TFRM_ORVANE::displayRelayout() {
     FResizing = true;
     const int oldDpi = QenHighDPI->DPI;
@@ -333,6 +349,11 @@ void TFRM_ORVANE::displayRelayout() {
     QenHighDPI->GetMonitorDPI(screen);
     QenHighDPI->SetFontSettingsSize(this);
     QenHighDPI->SetFontSettingsSize(FRM_TAB.get());
+    if (QenHighDPI->DPI != oldDpi) {
+        scaleOwnSizes(oldDpi, QenHighDPI->DPI);
+        // From the scaled buttons, not the old minimum scaled.
+        applyMinimumSize();
+    }
     const QRect mon = selectedMonitorRect();
     if (QenHighDPI->DPI != oldDpi || mon.height() != loadDesktopH || mon.width() != loadDesktopW) {
         FLook.FontYM = CALSetting->FontYM();
@@ -342,7 +363,14 @@ void TFRM_ORVANE::displayRelayout() {
         } else {
             FLook.FontTAG = FRM_TAB->LBL_TAB->Font();
         }
-        const ScaledPlacement placed = ScaleStoredPlacement(readStoredPlacement());
+        StoredPlacement stored = readStoredPlacement();
+        if (QenHighDPI->DPI != oldDpi && !FSettings->ProbeDisplay(SettingId::CellWidth)) {
+            // A density with no cells of its own keeps the cells in use, brought to it above, not
+            // the ones another display left in the shared section.
+            stored.storedCellWidth = CALSetting->CellWidth();
+            stored.storedCellHeight = CALSetting->CellHeight();
+        }
+        const ScaledPlacement placed = ScaleStoredPlacement(stored);
         applyScaledCells(placed);
         try {
             LayeredSettings::Batch batch(*FSettings);

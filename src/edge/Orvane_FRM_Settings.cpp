@@ -77,7 +77,8 @@ void TFRM_ORVANE::centreOnSelectedMonitor(QWidget* dialog) const {
 }
 
 void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
-    const SettingsApplyPlan plan = PlanSettingsApply(CurrentLook(), dialog.EditedLook(), Tag);
+    const CalendarLook before = CurrentLook();
+    const SettingsApplyPlan plan = PlanSettingsApply(before, dialog.EditedLook(), Tag);
     const CalendarLook& look = plan.look;
     FLook = look;
 
@@ -90,11 +91,13 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     CALSetting->Changed();
 
     // A changed month count made new frames: they join the calendar panel, and the window is
-    // laid out for them.
+    // laid out for them. The frames already there were laid out by Changed.
     for (TCustomFrame_CAL* f : CALSetting->Frame_CAL()) {
-        f->setParent(PNL_CAL);
-        f->show();
-        f->Repaint();
+        if (f->parentWidget() != PNL_CAL) {
+            f->setParent(PNL_CAL);
+            f->show();
+            f->Repaint();
+        }
     }
     ApplyCalendarLayout();
 
@@ -125,9 +128,13 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
         saveFailure = QString::fromUtf8(e.what());
     }
 
-    FRM_TAB->LBL_TAB->SetFont(look.FontTAG);
-    setTabCaption();
-    FRM_TAB->SetMode(FEdge);
+    // The tab is measured again only for a new font or caption format: measured anew with the
+    // same ones it would keep its size, and while its clock runs it keeps it anyway.
+    if (!(FRM_TAB->LBL_TAB->Font() == look.FontTAG) || look.FormatTAG != before.FormatTAG) {
+        FRM_TAB->LBL_TAB->SetFont(look.FontTAG);
+        setTabCaption();
+        FRM_TAB->SetMode(FEdge);
+    }
     AttachTab();
     ClampTabToWindow();
 

@@ -223,20 +223,13 @@ void TFRM_ORVANE::ScaleForMonitor() {
     QenHighDPI->DPIChangeScale = false;
     MNU_MONITOR_Tag = readMonitorNumber();
     // The calendar's built-in cell size is for 96 DPI (its fonts follow the cells); what a display
-    // has stored of its own (read next) was stored for its density and replaces it.
+    // has stored of its own (read next) was stored for its density and replaces it. The status
+    // line and the tab caption draw with fonts of their own, which the window's scaling does not
+    // reach; the tab takes its size from its caption's font.
     const int dpi = formDpi();
+    CALSetting->SetPixelsPerInch(dpi);
     if (dpi != TQenHighDPI::DesignPixelsPerInch) {
-        auto scale = [dpi](int v) { return TQenHighDPI::MulDiv(v, dpi, TQenHighDPI::DesignPixelsPerInch); };
-        CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
-        CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
-        // The status line and the tab caption draw with fonts of their own, which the window's
-        // scaling does not reach; the tab takes its size from its caption's font.
-        TFont status = LBL_STATUS->Font();
-        status.Height = scale(status.Height);
-        LBL_STATUS->SetFont(status);
-        TFont tab = FRM_TAB->LBL_TAB->Font();
-        tab.Height = scale(tab.Height);
-        FRM_TAB->LBL_TAB->SetFont(tab);
+        scaleOwnSizes(TQenHighDPI::DesignPixelsPerInch, dpi);
     }
 }
 
@@ -277,7 +270,7 @@ void TFRM_ORVANE::LoadLooks() {
     }
 }
 
-void TFRM_ORVANE::ReadMenuOptions() {
+void TFRM_ORVANE::applyMinimumSize() {
     // The six arrow buttons as scaled, and the parts below them.
     const EdgeFormMetrics form = formMetrics();
     const int dpi = formDpi();
@@ -287,6 +280,10 @@ void TFRM_ORVANE::ReadMenuOptions() {
     }
     setMinimumSize(arrows + TQenHighDPI::MulDiv(17, dpi, TQenHighDPI::DesignPixelsPerInch),
                    form.calTop + TQenHighDPI::MulDiv(108, dpi, TQenHighDPI::DesignPixelsPerInch));
+}
+
+void TFRM_ORVANE::ReadMenuOptions() {
+    applyMinimumSize();
 
     FSCActive = false;
     FMouseDown = false;

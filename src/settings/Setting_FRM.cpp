@@ -334,12 +334,13 @@ void TFRM_SETTING::setKeyboardOrder() {
 
 void TFRM_SETTING::FormCreate() {
     CALSetting = new TCALSetting(); // no factory: the preview's frame is the only one
+    // The preview's cells are sized before its frame joins, which lays it out once.
+    CALSetting->SetCellWidth(roundEven(CALSetting->CellWidth() * 1.3));
+    CALSetting->SetCellHeight(roundEven(CALSetting->CellHeight() * 1.3));
     TFrame_CAL* frame = FRM_SETTINGCAL->Frame_CAL;
     frame->SetCALSetting(CALSetting);
     FRM_SETTINGCAL->hide();
     CALSetting->Frame_CAL().append(frame);
-    CALSetting->SetCellWidth(roundEven(CALSetting->CellWidth() * 1.3));
-    CALSetting->SetCellHeight(roundEven(CALSetting->CellHeight() * 1.3));
     const int year = toQDate(::Date()).year();
     frame->SetToday(EncodeDate(year, 1, 2));
     frame->SetYM(EncodeDate(year, 1, 1));
@@ -451,18 +452,10 @@ void TFRM_SETTING::showEvent(QShowEvent* e) {
 }
 
 void TFRM_SETTING::FormShow() {
-    FormResize();
+    // The preview and its tab are laid out for the dialog's monitor before they are shown, so
+    // that each is mapped once, at its final size and place.
     FRM_SETTINGCAL->SetAutoSize(true);
     FRM_SETTINGCAL->LBL_STATUS->SetCaption(QStringLiteral("メッセージ..."));
-    // The preview and its tab take input while the dialog is modal: they count as its own.
-    FRM_SETTINGCAL->show();
-    FRM_TAB->show();
-    if (QWindow* own = windowHandle()) {
-        if (QWindow* p = FRM_SETTINGCAL->windowHandle()) {
-            p->setTransientParent(own);
-        }
-    }
-    watchDpi();
 
     QenHighDPI->EnableHighDPI();
     QenHighDPI->GetFormDPI(this);
@@ -477,14 +470,24 @@ void TFRM_SETTING::FormShow() {
         const QuietPreview quiet(*this);
         CALSetting->SetCellWidth(static_cast<int>(CALSetting->CellWidth() * dpix));
         CALSetting->SetCellHeight(static_cast<int>(CALSetting->CellHeight() * dpix));
+        CALSetting->SetPixelsPerInch(QenHighDPI->DPI);
     }
     CALSetting->Changed();
     FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
-    FRM_SETTINGCAL->update();
     FRM_TAB->SetAlphaBlend(FRM_SETTINGCAL->AlphaBlendValue() != 255, FRM_SETTINGCAL->AlphaBlendValue());
     FTabLaidOut = false;
     RefreshPreviewTab();
-    FormResize();
+    placeCompanions();
+
+    // The preview and its tab take input while the dialog is modal: they count as its own.
+    FRM_SETTINGCAL->show();
+    FRM_TAB->show();
+    if (QWindow* own = windowHandle()) {
+        if (QWindow* p = FRM_SETTINGCAL->windowHandle()) {
+            p->setTransientParent(own);
+        }
+    }
+    watchDpi();
 }
 
 void TFRM_SETTING::watchDpi() {
@@ -492,15 +495,22 @@ void TFRM_SETTING::watchDpi() {
     if (!w) {
         return;
     }
-    // Moved to a monitor of another density: the idle pass re-scales.
-    auto changed = [this] { QenHighDPI->DPIChangeScale = true; };
-    connect(w, &QWindow::screenChanged, this, [this, changed](QScreen* s) {
-        if (s && QenHighDPI->ScreenDPI(s) != QenHighDPI->DPI) {
-            changed();
-        }
-    });
-    if (QScreen* s = w->screen()) {
-        connect(s, &QScreen::logicalDotsPerInchChanged, this, changed);
+    // Moved to a monitor of another density (checked at every move as well: a window system
+    // need not report the new screen), or the density of its own changed: the idle pass re-scales.
+    connect(w, &QWindow::screenChanged, this, [this] { checkDpi(); });
+    for (QScreen* s : QGuiApplication::screens()) {
+        connect(s, &QScreen::logicalDotsPerInchChanged, this, [this] { checkDpi(); });
+    }
+}
+
+void TFRM_SETTING::checkDpi() {
+    if (!FShown || !QenHighDPI->Enabled()) {
+        return;
+    }
+    TQenHighDPI probe;
+    probe.GetWindowDPI(this);
+    if (probe.DPI != QenHighDPI->DPI) {
+        QenHighDPI->DPIChangeScale = true;
     }
 }
 
@@ -513,6 +523,7 @@ void TFRM_SETTING::hideEvent(QHideEvent* e) {
 void TFRM_SETTING::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
     FormResize();
+    checkDpi();
 }
 
 void TFRM_SETTING::resizeEvent(QResizeEvent* e) {
@@ -524,13 +535,17 @@ void TFRM_SETTING::FormResize() {
     if (!FRM_SETTINGCAL || !FRM_TAB) {
         return;
     }
+    placeCompanions();
+    RefreshPreviewTab();
+}
+
+void TFRM_SETTING::placeCompanions() {
     // The preview hangs directly below the dialog's frame, left-aligned; the tab stands at the
     // preview's right side, 5 px below its top.
     const QRect outer = frameGeometry();
     FRM_SETTINGCAL->move(outer.left(), outer.top() + outer.height());
     const QRect p = FRM_SETTINGCAL->frameGeometry();
     FRM_TAB->move(p.left() + p.width(), p.top() + 5);
-    RefreshPreviewTab();
 }
 
 void TFRM_SETTING::ApplicationEventsIdle() {
@@ -539,21 +554,23 @@ void TFRM_SETTING::ApplicationEventsIdle() {
     }
     if (QenHighDPI->DPIChangeScale) {
         FRM_SETTINGCAL->LBL_STATUS->SetCaption(QString());
-        const double a = QenHighDPI->DPIX;
+        const int from = QenHighDPI->DPI;
         QenHighDPI->GetFormDPI(this);
-        const double b = QenHighDPI->DPIX;
+        const int to = QenHighDPI->DPI;
         QenHighDPI->SetFontSettingsSize(this);
         QenHighDPI->SetFontSettingsSize(FRM_SETTINGCAL);
         QenHighDPI->SetFontSettingsSize(FRM_TAB);
-        auto scale = [a, b](int v) {
-            if (a <= 0) {
-                return v;
-            }
-            return a > b ? static_cast<int>(std::ceil(v * b / a)) : static_cast<int>(v * b / a);
-        };
+        // What the dialog sizes itself (the preview's cells, the tab's font) goes from the old
+        // density to the new one by the rule of every other size: growing truncates, shrinking
+        // rounds up, so that a move there and back restores each size.
+        auto scale = [from, to](int v) { return TQenHighDPI::MulDiv(v, to, from); };
         V_FontTAG.Height = scale(V_FontTAG.Height);
-        CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
-        CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
+        {
+            const QuietPreview quiet(*this);
+            CALSetting->SetCellWidth(scale(CALSetting->CellWidth()));
+            CALSetting->SetCellHeight(scale(CALSetting->CellHeight()));
+            CALSetting->SetPixelsPerInch(to);
+        }
         CALSetting->Changed();
         FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
         FRM_SETTINGCAL->update();

@@ -139,8 +139,13 @@ private:
     void setKeyboardOrder();
     void FormCreate();
     void FormShow();
+    // Puts the preview below the dialog and the preview tab at the preview's right.
+    void placeCompanions();
     void setPreviewAlpha(int value);
     void watchDpi();
+    // Marks a re-scaling for the idle pass when the monitor under the dialog has another density
+    // than the dialog was laid out for.
+    void checkDpi();
     QString applicationTitle() const;
 
     QWidget* FMainWindow = nullptr;

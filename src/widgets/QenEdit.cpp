@@ -287,7 +287,11 @@ void TQenEdit::UpdateColors() {
         pal.setColor(QPalette::Disabled, QPalette::Text,
                      QApplication::palette().color(QPalette::Disabled, QPalette::Text));
     }
-    setPalette(pal);
+    // Unchanged colours are not set again: setting a palette re-resolves the widget's.
+    const QPalette& now = palette();
+    if (!(pal == now) || pal.resolveMask() != now.resolveMask()) {
+        setPalette(pal);
+    }
     const QFont qf = font->toQFont();
     if (qf != QLineEdit::font()) {
         QLineEdit::setFont(qf);

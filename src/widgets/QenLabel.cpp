@@ -16,6 +16,7 @@ void TQenLabel::SetFont(const TFont& f) {
     }
     FFont = f;
     FQFont = f.toQFont();
+    FTextSizeKnown = false;
     AdjustBounds();
     update();
 }
@@ -39,6 +40,7 @@ void TQenLabel::SetCaption(const QString& v) {
         return;
     }
     FCaption = v;
+    FTextSizeKnown = false;
     FShownText.clear();
     AdjustBounds();
     update();
@@ -111,13 +113,18 @@ QString displayText(const QString& s) {
 } // namespace
 
 QSize TQenLabel::TextSize() const {
+    if (FTextSizeKnown) {
+        return FTextSize;
+    }
     const QFontMetrics fm(FQFont);
     const QStringList lines = displayText(FCaption).split(QLatin1Char('\n'));
     int w = 0;
     for (const QString& line : lines) {
         w = std::max(w, fm.horizontalAdvance(line));
     }
-    return QSize(w, fm.height() * int(lines.size()));
+    FTextSize = QSize(w, fm.height() * int(lines.size()));
+    FTextSizeKnown = true;
+    return FTextSize;
 }
 
 int TQenLabel::TextHeight() const {

@@ -94,6 +94,10 @@ private:
     QString FShownText;
     TFont FFont;
     QFont FQFont; // FFont as drawn, converted once per change
+    // The caption's size in FQFont (a pixel-sized font: the screen's density does not change it),
+    // measured once per change of either, since measuring shapes the whole text.
+    mutable QSize FTextSize;
+    mutable bool FTextSizeKnown = false;
     TColor FColor = clBtnFace;
     bool FTransparent = false;
     bool FAutoSize = true;

@@ -74,6 +74,15 @@ void expectOneAndAHalf(int at96, int at144, const char* what) {
     EXPECT_LE(at144, at96 * 3 / 2 + 3) << what << ": " << at96 << " at 96 DPI, " << at144 << " at 144 DPI";
 }
 
+// The window's height with two months at a density: the top grip (4 px at 96 DPI), the bar (17),
+// the status line (13), per month seven rows of 14 and a title of a 13-px font with 8 px of
+// padding, and the bottom grip (4), each scaled on its own.
+int heightOfParts(int dpi) {
+    auto scaled = [dpi](int v) { return v * dpi / 96; };
+    const int month = 7 * scaled(14) + scaled(13) + scaled(8);
+    return scaled(4) + scaled(17) + scaled(13) + 2 * month + scaled(4);
+}
+
 TEST(EdgeDensityTest, At144DpiTheWindowAndTheTabAreOneAndAHalfTimesTheirSizeAt96) {
     E2eHarness low;
     const Seen at96 = runAt(low, 96);
@@ -84,11 +93,12 @@ TEST(EdgeDensityTest, At144DpiTheWindowAndTheTabAreOneAndAHalfTimesTheirSizeAt96
     const Seen at144 = runAt(high, 144);
     ASSERT_TRUE(E2eEdge::laidOut(at144.window)) << describe(at144.window);
     expectOneAndAHalf(at96.window.width(), at144.window.width(), "window width");
-    // Along the edge the two months' cells, titles, bar, grips and status line scale; each month
-    // frame's few pixels of title padding and side strip stay as drawn, so the height falls short
-    // of 1.5 times by at most 8 px a month.
-    EXPECT_GE(at144.window.height(), at96.window.height() * 3 / 2 - 2 * 8) << describe(at144.window);
-    EXPECT_LE(at144.window.height(), at96.window.height() * 3 / 2 + 3) << describe(at144.window);
+    // Along the edge every part scales: the top grip, the bar and the status line, each month's
+    // seven rows of cells and its title (font and padding), and the bottom grip. Each part is
+    // its 96-DPI size times 1.5 rounded down, so the height is exactly the sum of the parts.
+    EXPECT_EQ(at96.window.height(), heightOfParts(96)) << describe(at96.window);
+    EXPECT_EQ(at144.window.height(), heightOfParts(144)) << describe(at144.window);
+    EXPECT_GE(at144.window.height(), at96.window.height() * 3 / 2 - 2 * 2 - 3) << describe(at144.window);
     // The tab: across the edge it is as thick as its caption's font is high; along it, as long as
     // its caption.
     ASSERT_FALSE(at96.tab.isEmpty());

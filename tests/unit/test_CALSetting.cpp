@@ -142,6 +142,24 @@ TEST(MonthGeometry, HeaderWeekdaysAndSizes) {
     EXPECT_EQ(FrameHeightFor(14, 21), 98 + 21);
 }
 
+// The title's padding grows with the density like every other fixed size, so that a month at
+// 144 DPI is one and a half times its height at 96 DPI.
+TEST(MonthGeometry, TitlePaddingFollowsTheDensity) {
+    struct Case {
+        int fontHeight, dpi, expected;
+    } const cases[] = {
+        {-13, 96, 21},  {13, 96, 21}, // either sign of the font height
+        {-19, 144, 31},               // 21 * 1.5 = 31.5: 19 + 12
+        {-26, 192, 42},               // twice
+        {-13, 120, 23},               // 8 * 1.25 = 10
+        {-9, 72, 15},                 // shrinking rounds the padding up: 6
+        {-13, 0, 21},                 // no density known: as designed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TitleHeightFor(c.fontHeight, c.dpi), c.expected) << c.fontHeight << " at " << c.dpi;
+    }
+}
+
 // ---- TCALSetting ----------------------------------------------------------------------------
 
 TEST(CALSetting, DefaultsAtCreation) {

@@ -134,6 +134,15 @@ TEST(MonthArrangement, LeftEdgeStacksFramesInOneColumn) {
     EXPECT_EQ(a.window.height, 6 * 118 + 34 + 4);
 }
 
+TEST(MonthArrangement, AtAHigherDensityTheBottomGripStillFitsBelowTheLastMonth) {
+    DockParams p = params(abeLeft);
+    p.form = ScaledFormMetrics(144);
+    const QSize frame(MonthFrameWidth(33), 178);
+    const MonthArrangement a = ArrangeMonths(p, frame);
+    EXPECT_EQ(a.window.height, 6 * 178 + p.form.calTop + p.form.gripBottom);
+    EXPECT_EQ(p.form.gripBottom, 6);
+}
+
 TEST(MonthArrangement, TopEdgePutsFramesInOneRowTenApart) {
     DockParams p = params(abeTop);
     const MonthArrangement a = ArrangeMonths(p, QSize(158, 118));

@@ -87,6 +87,7 @@ X11HotKeyService::~X11HotKeyService() {
 }
 
 void X11HotKeyService::freeKeyboard() {
+    FKeycodes.clear();
     if (FSymbols) {
         xcb_key_symbols_free(FSymbols);
         FSymbols = nullptr;
@@ -167,10 +168,14 @@ uint16_t X11HotKeyService::xModifiersFor(unsigned modifiers) const {
 }
 
 std::vector<xcb_keycode_t> X11HotKeyService::keycodesFor(uint32_t keysym) const {
-    std::vector<xcb_keycode_t> out;
     if (!FSymbols) {
-        return out;
+        return {};
     }
+    const auto known = FKeycodes.find(keysym);
+    if (known != FKeycodes.end()) {
+        return known->second;
+    }
+    std::vector<xcb_keycode_t>& out = FKeycodes[keysym];
     if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(FSymbols, keysym)) {
         for (xcb_keycode_t* p = codes; *p != XCB_NO_SYMBOL; ++p) {
             if (std::find(out.begin(), out.end(), *p) == out.end()) {

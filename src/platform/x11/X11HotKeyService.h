@@ -54,6 +54,9 @@ private:
     xcb_connection_t* FConn = nullptr;
     xcb_window_t FRoot = 0;
     _XCBKeySymbols* FSymbols = nullptr;
+    // The key codes of each key symbol looked up with the current keyboard map (finding them
+    // scans the whole map); forgotten with the map.
+    mutable std::map<uint32_t, std::vector<xcb_keycode_t>> FKeycodes;
     uint16_t FAltMask = 0;
     uint16_t FNumLockMask = 0;
     uint16_t FScrollLockMask = 0;
