@@ -1,6 +1,7 @@
 #include "DateTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
@@ -87,7 +88,25 @@ QDateTime toQDateTime(TDateTime dt) {
 }
 
 TDateTime Now() {
-    return toDateTime(g_clock ? g_clock() : QDateTime::currentDateTime());
+    if (g_clock) {
+        return toDateTime(g_clock());
+    }
+    // The local date and time of the current second are worked out once in that second (the
+    // zone's rules are consulted then); within it only the milliseconds move on.
+    struct Local {
+        qint64 second = std::numeric_limits<qint64>::min();
+        double days = 0;
+        int hour = 0, minute = 0, sec = 0;
+    };
+    thread_local Local local;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (local.second != second) {
+        const QDateTime t = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime);
+        local = {second, toDateTime(t.date()), t.time().hour(), t.time().minute(), t.time().second()};
+    }
+    const double frac = EncodeTime(local.hour, local.minute, local.sec, int(ms - second * 1000));
+    return local.days < 0 ? local.days - frac : local.days + frac;
 }
 
 qint64 CurrentSecond() {

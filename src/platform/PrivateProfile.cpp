@@ -64,9 +64,7 @@ QString trimRightBlanks(const QString& s) {
     return e == s.size() ? s : s.left(e);
 }
 
-QString fold(const QString& name) {
-    return trimBlanks(name).toCaseFolded();
-}
+QString fold(const QString& name);
 
 bool hasLineBreak(const QString& s) {
     return s.contains(u'\r') || s.contains(u'\n');
@@ -304,6 +302,26 @@ bool foldsInPlace(QStringView s) {
         }
     }
     return true;
+}
+
+// A name trimmed of blanks and case-folded. ASCII and CJK names fold without the general case
+// tables; one already folded is returned as it is, without a copy.
+QString fold(const QString& name) {
+    QString t = trimBlanks(name);
+    if (!foldsInPlace(QStringView(t))) {
+        return t.toCaseFolded();
+    }
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (asciiFolded(c) != c) {
+            QChar* d = t.data(); // detaches once
+            for (qsizetype j = i; j < t.size(); ++j) {
+                d[j] = QChar(asciiFolded(d[j].unicode()));
+            }
+            break;
+        }
+    }
+    return t;
 }
 
 constexpr quint32 kHashStart = 2166136261u; // FNV-1a over folded UTF-16 units

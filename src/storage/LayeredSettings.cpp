@@ -53,14 +53,32 @@ QString LayeredSettings::InstanceSuffix() const {
     return QStringLiteral("#") + QChar(char16_t(64 + tag));
 }
 
+namespace {
+
+QString signature(int w, int h, int n) {
+    return QStringLiteral("#%1x%2(%3)").arg(w).arg(h).arg(n);
+}
+
+} // namespace
+
 QString LayeredSettings::DisplaySignature() const {
     const QRect m = FHost.selectedMonitorRect();
-    return QStringLiteral("#%1x%2(%3)").arg(m.width()).arg(m.height()).arg(FHost.displayDpi());
+    const int dpi = FHost.displayDpi();
+    Signature& c = FDisplaySignature;
+    if (c.text.isEmpty() || c.rect.size() != m.size() || c.number != dpi) {
+        c = {m, dpi, signature(m.width(), m.height(), dpi)};
+    }
+    return c.text;
 }
 
 QString LayeredSettings::DesktopSignature() const {
     const QSize d = FHost.desktopSize();
-    return QStringLiteral("#%1x%2(%3)").arg(d.width()).arg(d.height()).arg(FHost.monitorCount());
+    const int n = FHost.monitorCount();
+    Signature& c = FDesktopSignature;
+    if (c.text.isEmpty() || c.rect.size() != d || c.number != n) {
+        c = {QRect(QPoint(), d), n, signature(d.width(), d.height(), n)};
+    }
+    return c.text;
 }
 
 LayeredSettings::Names LayeredSettings::names(const QString& Section) const {

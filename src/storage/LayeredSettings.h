@@ -167,6 +167,16 @@ private:
 
     TIniVx& FIni;
     const ISettingsHost& FHost;
+
+    // The signatures last formatted, with what they were formatted from: a save names the same
+    // layers for every key it writes.
+    struct Signature {
+        QRect rect;
+        int number = -1;
+        QString text;
+    };
+    mutable Signature FDisplaySignature;
+    mutable Signature FDesktopSignature;
 };
 
 template <class Cal> bool LayeredSettings::ConvertLegacyWeekdayColor(Cal& C) {
