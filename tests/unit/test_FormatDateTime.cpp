@@ -1,5 +1,8 @@
 #include "platform/FormatDateTime.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,3 +183,23 @@ TEST(JapaneseEra, FirstCharacterOfEveryModernEra) {
 }
 
 } // namespace
+
+// Now() works the local time out once a second and adds the milliseconds: it must agree with the
+// system's local clock, also across second boundaries.
+TEST(Now, AgreesWithTheLocalClockAcrossSeconds) {
+    QElapsedTimer spent;
+    spent.start();
+    int seconds = 0;
+    qint64 last = QDateTime::currentSecsSinceEpoch();
+    while (spent.elapsed() < 1500) {
+        const TDateTime before = toDateTime(QDateTime::currentDateTime());
+        const TDateTime now = Now();
+        const TDateTime after = toDateTime(QDateTime::currentDateTime());
+        ASSERT_GE(now, before - 1e-9);
+        ASSERT_LE(now, after + 1e-9);
+        const qint64 s = QDateTime::currentSecsSinceEpoch();
+        seconds += s != last;
+        last = s;
+    }
+    EXPECT_GE(seconds, 1); // a second boundary was crossed while comparing
+}
