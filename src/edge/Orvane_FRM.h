@@ -249,6 +249,8 @@ private:
     void AssignInstanceLetter();
     void ConvertLegacyPlacement();
     void FormShow();
+    // Writes what the start held back (see FormCreate).
+    void CommitStartWrites();
     void FormActivate();
     bool FormCloseQuery();
     void FormResize();

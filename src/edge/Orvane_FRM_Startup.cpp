@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
@@ -171,7 +172,10 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
     ReadEdge();
     {
         // What the start writes (the converted placement, the options as read and, on a display
-        // met for the first time, its looks) reaches the file as one replace.
+        // met for the first time, its looks) reaches the file as one replace, once the window is
+        // on the screen (or with the first write before that): with a large settings file the
+        // replace takes longer than the rest of the start, and all of it would be worked out
+        // again from the same file should the program end before.
         TIniVx::Batch batch(*IniVx);
         ConvertLegacyPlacement();
         ScaleForMonitor();
@@ -188,14 +192,46 @@ void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
                 LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
             }
         }
-        try {
-            batch.Commit();
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
-        }
+        batch.Hold();
     }
     RegisterHotKey();
     ConnectApplication();
+}
+
+namespace {
+
+// Calls done once, after the watched window's first exposure has been painted, and goes.
+class AfterFirstExposure : public QObject {
+public:
+    AfterFirstExposure(QWindow* window, QObject* receiver, std::function<void()> done)
+        : QObject(window), FReceiver(receiver), FDone(std::move(done)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && FDone) {
+            watched->removeEventFilter(this);
+            // Queued: the window paints this exposure first.
+            QMetaObject::invokeMethod(FReceiver, std::move(FDone), Qt::QueuedConnection);
+            FDone = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QObject* FReceiver;
+    std::function<void()> FDone;
+};
+
+} // namespace
+
+void TFRM_ORVANE::CommitStartWrites() {
+    try {
+        IniVx->CommitHeld();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("settings:"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TFRM_ORVANE::CreateTabAndCalendar() {
@@ -402,6 +438,11 @@ void TFRM_ORVANE::ConnectApplication() {
 }
 
 void TFRM_ORVANE::FormShow() {
+    if (QWindow* w = windowHandle()) {
+        new AfterFirstExposure(w, this, [this] { CommitStartWrites(); });
+    } else {
+        QMetaObject::invokeMethod(this, &TFRM_ORVANE::CommitStartWrites, Qt::QueuedConnection);
+    }
     // The first idle pass lays the window out for the display and slides it behind its edge.
     QenHighDPI->DPIChangeScale = true;
     RebuildMonitorMenu();
@@ -414,6 +455,7 @@ void TFRM_ORVANE::FormShow() {
 }
 
 bool TFRM_ORVANE::FormCloseQuery() {
+    CommitStartWrites();
     HookHotKey->Delete(0);
     TClosePlacement c;
     c.Edge = FEdge;

@@ -162,15 +162,36 @@ void TIniReg::SetMode(TIniVxMode Value) {
 }
 
 void TIniReg::BeginBatch() {
+    if (FHeld) {
+        FHeld = false; // the held writes go with this batch
+        return;
+    }
     if (FMode == ivmIni && !FBatch) {
         FBatch = std::make_unique<PrivateProfile::Batch>(FFileName);
     }
 }
 
 void TIniReg::CommitBatch() {
+    FHeld = false;
     const std::unique_ptr<PrivateProfile::Batch> batch = std::move(FBatch);
     if (batch && !batch->commit()) {
         raiseWriteError();
+    }
+}
+
+void TIniReg::HoldBatch() {
+    FHeld = FBatch != nullptr;
+}
+
+void TIniReg::CommitHeld() {
+    if (FHeld) {
+        CommitBatch();
+    }
+}
+
+void TIniReg::commitIfHeld() {
+    if (FHeld) {
+        CommitBatch();
     }
 }
 
@@ -213,6 +234,7 @@ void TIniReg::WriteString(const QString& Section, const QString& Ident, const QS
                      : PrivateProfile::writeString(FFileName, Section, Ident, Value))) {
             raiseWriteError();
         }
+        commitIfHeld();
         return;
     }
     auto reg = openRegistry(FRegRootKey);
@@ -304,6 +326,7 @@ void TIniReg::EraseSection(const QString& Section) {
         if (!(FBatch ? FBatch->eraseSection(Section) : PrivateProfile::eraseSection(FFileName, Section))) {
             raiseWriteError();
         }
+        commitIfHeld();
         return;
     }
     auto reg = openRegistry(FRegRootKey);
@@ -318,6 +341,13 @@ void TIniReg::DeleteKey(const QString& Section, const QString& Ident) {
     if (FMode == ivmIni) {
         if (FBatch) {
             FBatch->deleteKey(Section, Ident);
+            if (FHeld) {
+                try {
+                    CommitBatch();
+                } catch (const EIniFileException&) {
+                    // refusals of a removal are ignored, as without a batch
+                }
+            }
         } else {
             PrivateProfile::deleteKey(FFileName, Section, Ident);
         }
@@ -360,6 +390,25 @@ void TIniVx::Batch::Commit() {
     if (!FDone) {
         FDone = true;
         FIni.EndBatch();
+    }
+}
+
+void TIniVx::Batch::Hold() {
+    if (FDone) {
+        return;
+    }
+    FDone = true;
+    if (FIni.FBatchDepth == 1) {
+        FIni.FBatchDepth = 0;
+        FIni.FIni->HoldBatch();
+        return;
+    }
+    FIni.EndBatch();
+}
+
+void TIniVx::CommitHeld() {
+    if (FBatchDepth == 0) {
+        FIni->CommitHeld();
     }
 }
 

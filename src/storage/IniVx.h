@@ -80,6 +80,11 @@ public:
     // Raises EIniFileException when the file cannot be written; nothing of the batch is then.
     void CommitBatch();
     bool InBatch() const { return FBatch != nullptr; }
+    // Keeps an open batch unwritten after its scope ended (reads still see it): it is written
+    // with the next write or the next batch, by CommitHeld, or at the end of this object.
+    void HoldBatch();
+    void CommitHeld();
+    bool Holding() const { return FHeld; }
 
     static constexpr int MaxValueLength = 262143;
 
@@ -92,6 +97,9 @@ private:
     TIniVxRegRoot FRegRootKey = ivrHKEY_CURRENT_USER;
     QString FRegKey;
     std::unique_ptr<PrivateProfile::Batch> FBatch;
+    bool FHeld = false;
+    // A write while a batch is held: the held writes and this one reach the file together.
+    void commitIfHeld();
 };
 
 // A window placement as stored by WriteWin: flags, show command (1 normal, 2 minimised,
@@ -127,6 +135,9 @@ public:
         Batch& operator=(const Batch&) = delete;
         // Ends the scope now (the outermost one commits); the destructor then does nothing.
         void Commit();
+        // Ends the outermost scope without writing: its writes are held (TIniReg::HoldBatch) until
+        // CommitHeld, the next write or batch, or the end of the object. An inner scope commits.
+        void Hold();
 
     private:
         TIniVx& FIni;
@@ -136,6 +147,8 @@ public:
     void BeginBatch();
     void EndBatch();
     bool InBatch() const { return FBatchDepth > 0; }
+    // Writes what a batch held back (see Batch::Hold); raises EIniFileException when refused.
+    void CommitHeld();
 
     // Call after the design-time properties have been set (as a form's loader would): supplies
     // the default file name "<executable folder>/<executable base name>.INI" when none was set.

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QWidget>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace initest;
 
@@ -401,6 +403,57 @@ TEST_F(IniVxTest, BatchesNestAndTheOutermostWritesOnce) {
     ini.WriteFont("F", "g", font);
     ini.WriteInt("S", "a", 1);
     EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 2);
+}
+
+// A held batch stays off the file (reads see it) until the next write, the next batch,
+// CommitHeld or the end of the object, each of which writes it with one replace.
+TEST_F(IniVxTest, AHeldBatchIsWrittenWithWhateverComesNext) {
+    const std::vector<std::pair<const char*, std::function<void(TIniVx&)>>> nexts = {
+        {"a write", [](TIniVx& i) { i.WriteInt("S", "next", 2); }},
+        {"a font (its own batch)", [](TIniVx& i) { i.WriteFont("F", "f", TFont()); }},
+        {"a removal", [](TIniVx& i) { i.DeleteKey("S", "absent"); }},
+        {"CommitHeld", [](TIniVx& i) { i.CommitHeld(); }},
+    };
+    for (const auto& [name, next] : nexts) {
+        SCOPED_TRACE(name);
+        QFile::remove(path);
+        const quint64 replaces = PrivateProfile::replaceCount();
+        {
+            TIniVx::Batch batch(ini);
+            ini.WriteInt("S", "held", 1);
+            batch.Hold();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(ini.ReadInt("S", "held", 0), 1);
+        next(ini);
+        EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 1);
+        EXPECT_EQ(line("held"), "held=1");
+        ini.CommitHeld(); // nothing left
+        EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 1);
+    }
+    // Held by an inner scope: nothing is held, the outer scope writes it.
+    QFile::remove(path);
+    {
+        TIniVx::Batch outer(ini);
+        {
+            TIniVx::Batch inner(ini);
+            ini.WriteInt("S", "inner", 1);
+            inner.Hold();
+        }
+        ini.WriteInt("S", "outer", 1);
+    }
+    EXPECT_EQ(line("inner"), "inner=1");
+    EXPECT_EQ(line("outer"), "outer=1");
+    // The end of the object writes what it still holds.
+    QFile::remove(path);
+    {
+        TIniVx other;
+        other.SetFileName(path);
+        TIniVx::Batch batch(other);
+        other.WriteInt("S", "last", 3);
+        batch.Hold();
+    }
+    EXPECT_EQ(line("last"), "last=3");
 }
 
 TEST_F(IniVxTest, ARefusedBatchRaisesAndAnExceptionInsideStillKeepsTheWrites) {
