@@ -18,6 +18,8 @@ public:
     bool isEnabled() const { return FEnabled; }
     // Runs another pass after delayMs even if no event arrives.
     void requestAgain(int delayMs);
+    // A pass asked for with requestAgain has not run yet.
+    bool againPending() const { return FAgain.isActive(); }
 
 Q_SIGNALS:
     void idle();

@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -295,7 +294,7 @@ void TFRM_ORVANE::edgeMouseLeave() {
     if (FSCActive) {
         return;
     }
-    if (PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), FMouseIn)) {
+    if (PointerAtCalendar(windowService().pointerPosition(), windowRect(), tabRect(), tabShown(), FMouseIn)) {
         return;
     }
     QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
@@ -317,7 +316,7 @@ void TFRM_ORVANE::pollPointer() {
     if (FSlider->Sliding() || FMouseIn || FSCActive || !isVisible()) {
         return;
     }
-    const bool at = PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), false);
+    const bool at = PointerAtCalendar(windowService().pointerPosition(), windowRect(), tabRect(), tabShown(), false);
     if (at && !Timer->isActive()) {
         QCoreApplication::postEvent(this, new QEvent(CM_MOUSEENTER));
     } else if (!at && Timer->isActive()) {
@@ -511,7 +510,13 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         ApplicationEventsActivate();
     }
     if (!FSCActive && FMouseIn) {
-        const QPoint pointer = QCursor::pos(); // one round trip to the display server
+        // Out by the pointer, the pointer is looked at every 100 ms. A pass that other events
+        // bring within those 100 ms (the clock's tick, a repaint) leaves it to the one waiting:
+        // each look is a round trip to the display server.
+        if (ApplicationEvents->againPending()) {
+            return;
+        }
+        const QPoint pointer = windowService().pointerPosition();
         Memos->HoverStep(pointer);
         if (!PointerAtCalendar(pointer, windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));

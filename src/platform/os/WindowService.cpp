@@ -1,6 +1,7 @@
 #include "platform/os/WindowService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCursor>
 
 WindowService::~WindowService() = default;
 
@@ -14,6 +15,10 @@ bool WindowService::focusUiElement(WindowId) {
 
 std::unique_ptr<QAbstractNativeEventFilter> WindowService::dropOwnMoveEchoes(const QList<QWindow*>&) {
     return nullptr;
+}
+
+QPoint WindowService::pointerPosition() {
+    return QCursor::pos();
 }
 
 WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {
