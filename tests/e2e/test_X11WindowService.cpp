@@ -199,6 +199,16 @@ TEST_F(X11WindowServiceTest, StackingRequests) {
 
 // The notices of our own moves that the slide drops: only the echo of the geometry the window
 // already has, sent by the server to the window itself; any other notice reaches the toolkit.
+TEST_F(X11WindowServiceTest, PointerPositionFollowsThePointerAcrossWindows) {
+    X11WindowService& s = h.windows();
+    // Over the bare screen, over another client's window and inside a framed one.
+    for (const QPoint p : {QPoint(3, 1000), QPoint(220, 210), QPoint(130, 150), QPoint(0, 0)}) {
+        xcb_warp_pointer(client->c, XCB_NONE, client->root, 0, 0, 0, 0, qint16(p.x()), qint16(p.y()));
+        client->sync();
+        EXPECT_EQ(s.pointerPosition(), p);
+    }
+}
+
 TEST(OwnMoveEchoes, OnlyTheEchoOfTheWindowsOwnGeometryIsDropped) {
     QWindow window;
     window.setGeometry(-24, 0, 170, 1024);
