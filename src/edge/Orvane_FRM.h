@@ -269,6 +269,8 @@ private:
     void TimerTimer();
     void edgeMouseLeave();
     void pollPointer();
+    // The next look at the pointer while out by the pointer (see armPointerPoll in the edge code).
+    void armPointerPoll();
     // The hidden poll runs on its own timer only while no tab clock ticks.
     void armHiddenPoll();
     void updateStatusLine(bool evenWhenHidden = false);

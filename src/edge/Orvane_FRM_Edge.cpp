@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -307,7 +308,14 @@ void TFRM_ORVANE::TimerTimer() {
     }
     SlideOpen();
     FMouseIn = true;
-    ApplicationEvents->requestAgain(100);
+    armPointerPoll();
+}
+
+void TFRM_ORVANE::armPointerPoll() {
+    // Out by the pointer it is looked at every 100 ms, on a grid that meets the clock's tick
+    // once a second: that look is made in the tick's wake instead of one of its own.
+    const qint64 sinceTick = QDateTime::currentMSecsSinceEpoch() - TFRM_TAB::kTickAfterSecondMs;
+    ApplicationEvents->requestAgain(100 - int(sinceTick % 100));
 }
 
 void TFRM_ORVANE::pollPointer() {
@@ -511,9 +519,11 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
     }
     if (!FSCActive && FMouseIn) {
         // Out by the pointer, the pointer is looked at every 100 ms. A pass that other events
-        // bring within those 100 ms (the clock's tick, a repaint) leaves it to the one waiting:
-        // each look is a round trip to the display server.
-        if (ApplicationEvents->againPending()) {
+        // bring within those 100 ms (a repaint) leaves it to the one waiting, each look being a
+        // round trip to the display server; one due within a few milliseconds (the clock's
+        // tick falls on the grid) is made now and the next one armed.
+        constexpr int kLookEarlyMs = 5;
+        if (ApplicationEvents->againPending() && ApplicationEvents->againIn() > kLookEarlyMs) {
             return;
         }
         const QPoint pointer = windowService().pointerPosition();
@@ -521,6 +531,6 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         if (!PointerAtCalendar(pointer, windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }
-        ApplicationEvents->requestAgain(100);
+        armPointerPoll();
     }
 }
