@@ -279,6 +279,10 @@ bool TFRM_ORVANE::event(QEvent* e) {
         }
         return true;
     }
+    if (t == UM_HIDDEN_LOOK) {
+        finishHiddenLook();
+        return true;
+    }
     if (t == UM_EDGE_LEAVE) {
         CALSetting->SetStatus(QString());
         Timer->stop();
@@ -318,10 +322,29 @@ void TFRM_ORVANE::armPointerPoll() {
     ApplicationEvents->requestAgain(100 - int(sinceTick % 100));
 }
 
+bool TFRM_ORVANE::hiddenLookWanted() const {
+    return !FSlider->Sliding() && !FMouseIn && !FSCActive && isVisible();
+}
+
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
-    // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed.
-    if (FSlider->Sliding() || FMouseIn || FSCActive || !isVisible()) {
+    // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed. The
+    // question goes out now and its answer is read once the events this wake brought (the
+    // tick's repaint) are handled, by when it has come: the program does not sleep for it.
+    if (!hiddenLookWanted()) {
+        return;
+    }
+    windowService().requestPointerPosition();
+    if (!FHiddenLookQueued) {
+        FHiddenLookQueued = true;
+        // After the repaint, which Qt posts at low priority too.
+        QCoreApplication::postEvent(this, new QEvent(UM_HIDDEN_LOOK), Qt::LowEventPriority);
+    }
+}
+
+void TFRM_ORVANE::finishHiddenLook() {
+    FHiddenLookQueued = false;
+    if (!hiddenLookWanted()) {
         return;
     }
     const bool at = PointerAtCalendar(windowService().pointerPosition(), windowRect(), tabRect(), tabShown(), false);

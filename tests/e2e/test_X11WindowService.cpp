@@ -5,6 +5,7 @@
 #include "widgets/FindControl.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QThread>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
@@ -207,6 +208,20 @@ TEST_F(X11WindowServiceTest, PointerPositionFollowsThePointerAcrossWindows) {
         client->sync();
         EXPECT_EQ(s.pointerPosition(), p);
     }
+    // Asked ahead: the answer read soon after is the one asked for; one left unread longer is
+    // dropped and the pointer asked anew.
+    auto warp = [&](QPoint p) {
+        xcb_warp_pointer(client->c, XCB_NONE, client->root, 0, 0, 0, 0, qint16(p.x()), qint16(p.y()));
+        client->sync();
+    };
+    warp({40, 50});
+    s.requestPointerPosition();
+    EXPECT_EQ(s.pointerPosition(), QPoint(40, 50));
+    s.requestPointerPosition();
+    QThread::msleep(80);
+    warp({60, 70});
+    EXPECT_EQ(s.pointerPosition(), QPoint(60, 70));
+    EXPECT_EQ(s.pointerPosition(), QPoint(60, 70)) << "nothing left over from the dropped answer";
 }
 
 TEST(OwnMoveEchoes, OnlyTheEchoOfTheWindowsOwnGeometryIsDropped) {

@@ -21,6 +21,8 @@ QPoint WindowService::pointerPosition() {
     return QCursor::pos();
 }
 
+void WindowService::requestPointerPosition() {}
+
 WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {
     const QList<TopLevelWindowInfo> all = topLevelWindows(); // top of the stacking order first
     qsizetype start = 0;

@@ -96,6 +96,9 @@ public:
     // while the calendar is out, so an implementation should make it cheap. The default asks
     // the toolkit (QCursor::pos).
     virtual QPoint pointerPosition();
+    // Sends the question pointerPosition asks without waiting for the answer; a pointerPosition
+    // soon after (within 50 ms) reads that answer, by then usually there. The default does nothing.
+    virtual void requestPointerPosition();
 };
 
 // The platform's implementation for the application's own display connection; created on first

@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -550,16 +551,39 @@ xcb_connection_t* X11WindowService::pointerConnection() {
     return FPointerConn;
 }
 
-QPoint X11WindowService::pointerPosition() {
+xcb_connection_t* X11WindowService::pointerConnectionNow() {
     // With a scale factor the toolkit's coordinates are not the display's pixels.
     const QList<QScreen*> screens = QGuiApplication::screens();
     const bool unscaled =
         std::all_of(screens.begin(), screens.end(), [](const QScreen* s) { return s->devicePixelRatio() == 1.0; });
-    xcb_connection_t* c = unscaled ? pointerConnection() : nullptr;
+    return unscaled ? pointerConnection() : nullptr;
+}
+
+void X11WindowService::requestPointerPosition() {
+    xcb_connection_t* c = pointerConnectionNow();
+    if (!c || FPointerPending) {
+        return;
+    }
+    FPointerAsked = xcb_query_pointer(c, FPointerRoot).sequence;
+    xcb_flush(c);
+    FPointerPending = true;
+    FPointerAskedAt = QDateTime::currentMSecsSinceEpoch();
+}
+
+QPoint X11WindowService::pointerPosition() {
+    xcb_connection_t* c = pointerConnectionNow();
     if (!c) {
         return WindowService::pointerPosition();
     }
-    ReplyPtr<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, xcb_query_pointer(c, FPointerRoot), nullptr));
+    // An answer asked for a moment ago is read; an older one is dropped and the pointer asked anew.
+    const xcb_query_pointer_cookie_t asked{FPointerAsked};
+    const bool fresh = FPointerPending && QDateTime::currentMSecsSinceEpoch() - FPointerAskedAt <= 50;
+    if (FPointerPending && !fresh) {
+        xcb_discard_reply(c, asked.sequence);
+    }
+    FPointerPending = false;
+    ReplyPtr<xcb_query_pointer_reply_t> r(
+        xcb_query_pointer_reply(c, fresh ? asked : xcb_query_pointer(c, FPointerRoot), nullptr));
     if (!r) {
         return WindowService::pointerPosition();
     }

@@ -42,6 +42,7 @@ public:
     // The toolkit answers where its coordinates are not the display's pixels (a scale factor) or
     // where the own connection would not reach the toolkit's display.
     QPoint pointerPosition() override;
+    void requestPointerPosition() override;
 
     // The class (second string of WM_CLASS) of w; empty when it has none.
     QString windowClass(WindowId w);
@@ -53,6 +54,8 @@ private:
     quint32 atom(const char* name);
     // The connection pointer questions go over (see pointerPosition); nullptr: ask the toolkit.
     xcb_connection_t* pointerConnection();
+    // The connection to ask on now (nullptr: ask the toolkit).
+    xcb_connection_t* pointerConnectionNow();
 
     xcb_connection_t* FConn = nullptr;
     bool FOwnsConnection = false;
@@ -61,4 +64,8 @@ private:
     xcb_connection_t* FPointerConn = nullptr; // owned, when not FConn
     WindowId FPointerRoot = 0;
     bool FPointerConnTried = false;
+    // A question sent by requestPointerPosition whose answer is not read yet, and when it went.
+    unsigned int FPointerAsked = 0;
+    bool FPointerPending = false;
+    qint64 FPointerAskedAt = 0;
 };
