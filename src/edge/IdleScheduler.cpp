@@ -5,6 +5,8 @@
 
 IdleScheduler::IdleScheduler(QObject* parent) : QObject(parent) {
     FAgain.setSingleShot(true);
+    // Exact, so that a pass asked for at the time of another timer wakes the program once.
+    FAgain.setTimerType(Qt::PreciseTimer);
     connect(&FAgain, &QTimer::timeout, this, &IdleScheduler::run);
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread())) {
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &IdleScheduler::onAboutToBlock);

@@ -18,6 +18,10 @@ public:
     bool isEnabled() const { return FEnabled; }
     // Runs another pass after delayMs even if no event arrives.
     void requestAgain(int delayMs);
+    // A pass asked for with requestAgain has not run yet.
+    bool againPending() const { return FAgain.isActive(); }
+    // Milliseconds until that pass (-1: none asked for).
+    int againIn() const { return FAgain.remainingTime(); }
 
 Q_SIGNALS:
     void idle();

@@ -275,6 +275,10 @@ private:
     void TimerTimer();
     void edgeMouseLeave();
     void pollPointer();
+    bool hiddenLookWanted() const;
+    void finishHiddenLook();
+    // The next look at the pointer while out by the pointer (see armPointerPoll in the edge code).
+    void armPointerPoll();
     // The hidden poll runs on its own timer only while no tab clock ticks.
     void armHiddenPoll();
     void updateStatusLine(bool evenWhenHidden = false);
@@ -327,6 +331,7 @@ private:
     QPoint FMenuPos;      // where the context menu was last opened
     QString FProgramFile; // the running program (what the login entry starts)
     QTimer FHiddenPoll;   // catches a missed enter notification while hidden
+    bool FHiddenLookQueued = false;
     QString FLastStatus;
     // What the status line was made from: its text is made anew only when one of them changed.
     QString FLastStatusSource;

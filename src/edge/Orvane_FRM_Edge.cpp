@@ -29,7 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -279,6 +279,10 @@ bool TFRM_ORVANE::event(QEvent* e) {
         }
         return true;
     }
+    if (t == UM_HIDDEN_LOOK) {
+        finishHiddenLook();
+        return true;
+    }
     if (t == UM_EDGE_LEAVE) {
         CALSetting->SetStatus(QString());
         Timer->stop();
@@ -295,7 +299,7 @@ void TFRM_ORVANE::edgeMouseLeave() {
     if (FSCActive) {
         return;
     }
-    if (PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), FMouseIn)) {
+    if (PointerAtCalendar(windowService().pointerPosition(), windowRect(), tabRect(), tabShown(), FMouseIn)) {
         return;
     }
     QCoreApplication::postEvent(this, new QEvent(UM_EDGE_LEAVE));
@@ -308,16 +312,42 @@ void TFRM_ORVANE::TimerTimer() {
     }
     SlideOpen();
     FMouseIn = true;
-    ApplicationEvents->requestAgain(100);
+    armPointerPoll();
+}
+
+void TFRM_ORVANE::armPointerPoll() {
+    // Out by the pointer it is looked at every 100 ms, on a grid that meets the clock's tick
+    // once a second: that look is made in the tick's wake instead of one of its own.
+    const qint64 sinceTick = QDateTime::currentMSecsSinceEpoch() - TFRM_TAB::kTickAfterSecondMs;
+    ApplicationEvents->requestAgain(100 - int(sinceTick % 100));
+}
+
+bool TFRM_ORVANE::hiddenLookWanted() const {
+    return !FSlider->Sliding() && !FMouseIn && !FSCActive && isVisible();
 }
 
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
-    // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed.
-    if (FSlider->Sliding() || FMouseIn || FSCActive || !isVisible()) {
+    // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed. The
+    // question goes out now and its answer is read once the events this wake brought (the
+    // tick's repaint) are handled, by when it has come: the program does not sleep for it.
+    if (!hiddenLookWanted()) {
         return;
     }
-    const bool at = PointerAtCalendar(QCursor::pos(), windowRect(), tabRect(), tabShown(), false);
+    windowService().requestPointerPosition();
+    if (!FHiddenLookQueued) {
+        FHiddenLookQueued = true;
+        // After the repaint, which Qt posts at low priority too.
+        QCoreApplication::postEvent(this, new QEvent(UM_HIDDEN_LOOK), Qt::LowEventPriority);
+    }
+}
+
+void TFRM_ORVANE::finishHiddenLook() {
+    FHiddenLookQueued = false;
+    if (!hiddenLookWanted()) {
+        return;
+    }
+    const bool at = PointerAtCalendar(windowService().pointerPosition(), windowRect(), tabRect(), tabShown(), false);
     if (at && !Timer->isActive()) {
         QCoreApplication::postEvent(this, new QEvent(CM_MOUSEENTER));
     } else if (!at && Timer->isActive()) {
@@ -511,11 +541,19 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         ApplicationEventsActivate();
     }
     if (!FSCActive && FMouseIn) {
-        const QPoint pointer = QCursor::pos(); // one round trip to the display server
+        // Out by the pointer, the pointer is looked at every 100 ms. A pass that other events
+        // bring within those 100 ms (a repaint) leaves it to the one waiting, each look being a
+        // round trip to the display server; one due within a few milliseconds (the clock's
+        // tick falls on the grid) is made now and the next one armed.
+        constexpr int kLookEarlyMs = 5;
+        if (ApplicationEvents->againPending() && ApplicationEvents->againIn() > kLookEarlyMs) {
+            return;
+        }
+        const QPoint pointer = windowService().pointerPosition();
         Memos->HoverStep(pointer);
         if (!PointerAtCalendar(pointer, windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }
-        ApplicationEvents->requestAgain(100);
+        armPointerPoll();
     }
 }

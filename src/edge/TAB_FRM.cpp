@@ -192,7 +192,7 @@ void TFRM_TAB::RefreshClockAt(TDateTime now) {
 void TFRM_TAB::armClock() {
     // Wake just after the next full second, so the shown seconds change in step with the clock.
     const int msec = QTime::currentTime().msec();
-    FClock.start(1000 - msec + 5);
+    FClock.start(1000 - msec + kTickAfterSecondMs);
 }
 
 void TFRM_TAB::forward(QEvent::Type type) {

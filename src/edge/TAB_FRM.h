@@ -70,6 +70,10 @@ Q_SIGNALS:
     void ClockTicked();
 
 public:
+    // The clock wakes this long after each full second.
+    static constexpr int kTickAfterSecondMs = 5;
+
+public:
     void FormMouseDown(Qt::MouseButton button, QPoint globalPos);
     void FormMouseMove(QPoint globalPos);
     void FormMouseUp();

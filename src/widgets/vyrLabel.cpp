@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -134,6 +135,23 @@ int TvyrLabel::captionWidth() const {
     return FCaptionWidth;
 }
 
+bool TvyrLabel::originIgnoresWidth() const {
+    // Each term of the origin rounds a multiple of the width, so it is the same for every width
+    // when it is the same for none and for the widest.
+    const int h = QFontMetrics(FQFont).height();
+    const QSize letterI = letterISize();
+    return TextOrigin(FAngle, FTag, size(), QSize(0, h), letterI) ==
+           TextOrigin(FAngle, FTag, size(), QSize(std::numeric_limits<int>::max(), h), letterI);
+}
+
+QPoint TvyrLabel::captionOrigin() const {
+    // A ticking caption is measured only where its width moves it: a caption that starts at
+    // the label's end (the tab's, at every edge) is drawn without shaping it a second time.
+    const int h = QFontMetrics(FQFont).height();
+    const int w = originIgnoresWidth() ? 0 : captionWidth();
+    return TextOrigin(FAngle, FTag, size(), QSize(w, h), letterISize());
+}
+
 int TvyrLabel::prefixWidth(qsizetype n) const {
     // A ticking clock keeps its first letters for many ticks (up to the tens of the seconds for
     // ten of them): their width is measured once, not at every tick.
@@ -173,13 +191,14 @@ QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
         return all;
     }
     const QFontMetrics fm(FQFont);
-    const QSize letterI = letterISize();
-    if (beforeWidth < 0) {
-        beforeWidth = fm.horizontalAdvance(before);
-    }
-    const QPoint origin = TextOrigin(FAngle, FTag, size(), QSize(captionWidth(), fm.height()), letterI);
-    if (origin != TextOrigin(FAngle, FTag, size(), QSize(beforeWidth, fm.height()), letterI)) {
-        return all;
+    const QPoint origin = captionOrigin();
+    if (!originIgnoresWidth()) {
+        if (beforeWidth < 0) {
+            beforeWidth = fm.horizontalAdvance(before);
+        }
+        if (origin != TextOrigin(FAngle, FTag, size(), QSize(beforeWidth, fm.height()), letterISize())) {
+            return all;
+        }
     }
     // Raised and lowered letters are drawn up to 2 px off, the shadow its depth off.
     const int margin = 4 + F3DEffect->Depth();
@@ -344,10 +363,7 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
     const TColor labelColor = Color();
     const TColor background = isSystemColor(labelColor) ? TColor(0xC0C0C0) : ColorToRGB(labelColor);
 
-    const QFontMetrics fm(font);
-    const QSize text(captionWidth(), fm.height());
-    const QSize letterI = letterISize();
-    const QPoint origin = TextOrigin(FAngle, FTag, size, text, letterI);
+    const QPoint origin = captionOrigin();
     const int x0 = origin.x();
     const int y0 = origin.y();
 

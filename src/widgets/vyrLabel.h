@@ -108,6 +108,9 @@ private:
     // The caption's width and the size of the letter "i" in the label's font, measured once
     // per caption and font (the clock's tick would otherwise shape its text several times).
     int captionWidth() const;
+    // Where the caption starts (see TextOrigin), and whether that is the same whatever its width.
+    QPoint captionOrigin() const;
+    bool originIgnoresWidth() const;
     QSize letterISize() const;
     // The width of the caption's first n letters (kept while they stay the same).
     int prefixWidth(qsizetype n) const;

@@ -5,6 +5,7 @@
 #include "widgets/FindControl.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QThread>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
@@ -199,6 +200,30 @@ TEST_F(X11WindowServiceTest, StackingRequests) {
 
 // The notices of our own moves that the slide drops: only the echo of the geometry the window
 // already has, sent by the server to the window itself; any other notice reaches the toolkit.
+TEST_F(X11WindowServiceTest, PointerPositionFollowsThePointerAcrossWindows) {
+    X11WindowService& s = h.windows();
+    // Over the bare screen, over another client's window and inside a framed one.
+    for (const QPoint p : {QPoint(3, 1000), QPoint(220, 210), QPoint(130, 150), QPoint(0, 0)}) {
+        xcb_warp_pointer(client->c, XCB_NONE, client->root, 0, 0, 0, 0, qint16(p.x()), qint16(p.y()));
+        client->sync();
+        EXPECT_EQ(s.pointerPosition(), p);
+    }
+    // Asked ahead: the answer read soon after is the one asked for; one left unread longer is
+    // dropped and the pointer asked anew.
+    auto warp = [&](QPoint p) {
+        xcb_warp_pointer(client->c, XCB_NONE, client->root, 0, 0, 0, 0, qint16(p.x()), qint16(p.y()));
+        client->sync();
+    };
+    warp({40, 50});
+    s.requestPointerPosition();
+    EXPECT_EQ(s.pointerPosition(), QPoint(40, 50));
+    s.requestPointerPosition();
+    QThread::msleep(80);
+    warp({60, 70});
+    EXPECT_EQ(s.pointerPosition(), QPoint(60, 70));
+    EXPECT_EQ(s.pointerPosition(), QPoint(60, 70)) << "nothing left over from the dropped answer";
+}
+
 TEST(OwnMoveEchoes, OnlyTheEchoOfTheWindowsOwnGeometryIsDropped) {
     QWindow window;
     window.setGeometry(-24, 0, 170, 1024);

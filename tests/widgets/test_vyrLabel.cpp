@@ -133,6 +133,39 @@ TEST_F(VyrLabelTest, Angle90AtRightEdgeReadsUpFromTheBottom) {
     EXPECT_NEAR(r.center().x(), 12, 3);
 }
 
+TEST_F(VyrLabelTest, CentredCaptionStaysCentredAsItsWidthChanges) {
+    // Where the width moves the text (centred, at any angle) each caption is measured anew;
+    // along an edge it starts one "i" in, whatever its width.
+    struct Case {
+        int angle;
+        int tag;
+        QSize size;
+    };
+    for (const Case& c : {Case{0, 9, QSize(200, 24)}, Case{90, 9, QSize(24, 200)}, Case{270, 9, QSize(24, 200)},
+                          Case{270, 0, QSize(24, 200)}}) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << " tag " << c.tag);
+        label.resize(c.size);
+        label.SetTag(c.tag);
+        label.SetAngle(c.angle);
+        const bool across = c.angle == 0;
+        const int extent = across ? c.size.width() : c.size.height();
+        for (const QString& caption : {QStringLiteral("Orvane"), QStringLiteral("Orvane - 12:34:56 wide")}) {
+            label.SetCaption(caption);
+            const QRect r = ink();
+            ASSERT_FALSE(r.isEmpty());
+            const int from = across ? r.left() : r.top();
+            const int to = across ? r.right() + 1 : r.bottom() + 1;
+            const int length = QFontMetrics(labelFont().toQFont()).horizontalAdvance(caption);
+            EXPECT_NEAR(to - from, length, 3);
+            if (c.tag == 9) {
+                EXPECT_NEAR(from, extent - to, 3); // as much room before as after
+            } else {
+                EXPECT_NEAR(from, letterIWidth(), 2);
+            }
+        }
+    }
+}
+
 TEST_F(VyrLabelTest, OutOfRangeAnglesAreIgnoredAnd360DrawsLikeZero) {
     label.resize(120, 24);
     label.SetTag(1);

@@ -1,6 +1,7 @@
 #include "platform/os/WindowService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCursor>
 
 WindowService::~WindowService() = default;
 
@@ -15,6 +16,12 @@ bool WindowService::focusUiElement(WindowId) {
 std::unique_ptr<QAbstractNativeEventFilter> WindowService::dropOwnMoveEchoes(const QList<QWindow*>&) {
     return nullptr;
 }
+
+QPoint WindowService::pointerPosition() {
+    return QCursor::pos();
+}
+
+void WindowService::requestPointerPosition() {}
 
 WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {
     const QList<TopLevelWindowInfo> all = topLevelWindows(); // top of the stacking order first

@@ -3,6 +3,7 @@
 // title, the active window, and the few window-manager hints the edge window needs. One abstract
 // interface; the X11 and Win32 implementations are chosen by the build, and tests use a fake.
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
 
@@ -90,6 +91,14 @@ public:
     // of any other geometry, and those a window manager sends, pass. The default (nullptr)
     // drops nothing.
     virtual std::unique_ptr<QAbstractNativeEventFilter> dropOwnMoveEchoes(const QList<QWindow*>& windows);
+
+    // Where the pointer is, in the toolkit's global coordinates. Asked for many times a second
+    // while the calendar is out, so an implementation should make it cheap. The default asks
+    // the toolkit (QCursor::pos).
+    virtual QPoint pointerPosition();
+    // Sends the question pointerPosition asks without waiting for the answer; a pointerPosition
+    // soon after (within 50 ms) reads that answer, by then usually there. The default does nothing.
+    virtual void requestPointerPosition();
 };
 
 // The platform's implementation for the application's own display connection; created on first

@@ -1,13 +1,16 @@
 #include "platform/x11/X11WindowService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <qpa/qplatformwindow.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -103,6 +106,9 @@ void X11WindowService::connectTo(const char* displayName) {
 }
 
 X11WindowService::~X11WindowService() {
+    if (FPointerConn) {
+        xcb_disconnect(FPointerConn);
+    }
     if (FOwnsConnection && FConn) {
         xcb_disconnect(FConn);
     }
@@ -496,4 +502,90 @@ std::unique_ptr<QAbstractNativeEventFilter> X11WindowService::dropOwnMoveEchoes(
 
 std::unique_ptr<WindowService> createPlatformWindowService() {
     return std::make_unique<X11WindowService>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer
+
+xcb_connection_t* X11WindowService::pointerConnection() {
+    if (FOwnsConnection) {
+        // Nobody else reads this connection.
+        FPointerRoot = FRoot;
+        return isConnected() ? FConn : nullptr;
+    }
+    if (FPointerConnTried) {
+        return FPointerConn;
+    }
+    FPointerConnTried = true;
+    if (!isConnected()) {
+        return nullptr;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    // The toolkit may have been given another display than $DISPLAY: atoms belong to one server,
+    // so a name made here is found through the toolkit's connection, under the same number, only
+    // on the same server.
+    const QByteArray probe = "_ORVANE_POINTER_PROBE_" + QByteArray::number(qint64(getpid()));
+    ReplyPtr<xcb_intern_atom_reply_t> made(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, probe.size(), probe.constData()), nullptr));
+    ReplyPtr<xcb_intern_atom_reply_t> found(
+        xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 1, probe.size(), probe.constData()), nullptr));
+    if (!made || !found || made->atom == XCB_ATOM_NONE || made->atom != found->atom) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) {
+        xcb_screen_next(&it);
+    }
+    if (!it.rem) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    FPointerRoot = it.data->root;
+    FPointerConn = c;
+    return FPointerConn;
+}
+
+xcb_connection_t* X11WindowService::pointerConnectionNow() {
+    // With a scale factor the toolkit's coordinates are not the display's pixels.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool unscaled =
+        std::all_of(screens.begin(), screens.end(), [](const QScreen* s) { return s->devicePixelRatio() == 1.0; });
+    return unscaled ? pointerConnection() : nullptr;
+}
+
+void X11WindowService::requestPointerPosition() {
+    xcb_connection_t* c = pointerConnectionNow();
+    if (!c || FPointerPending) {
+        return;
+    }
+    FPointerAsked = xcb_query_pointer(c, FPointerRoot).sequence;
+    xcb_flush(c);
+    FPointerPending = true;
+    FPointerAskedAt = QDateTime::currentMSecsSinceEpoch();
+}
+
+QPoint X11WindowService::pointerPosition() {
+    xcb_connection_t* c = pointerConnectionNow();
+    if (!c) {
+        return WindowService::pointerPosition();
+    }
+    // An answer asked for a moment ago is read; an older one is dropped and the pointer asked anew.
+    const xcb_query_pointer_cookie_t asked{FPointerAsked};
+    const bool fresh = FPointerPending && QDateTime::currentMSecsSinceEpoch() - FPointerAskedAt <= 50;
+    if (FPointerPending && !fresh) {
+        xcb_discard_reply(c, asked.sequence);
+    }
+    FPointerPending = false;
+    ReplyPtr<xcb_query_pointer_reply_t> r(
+        xcb_query_pointer_reply(c, fresh ? asked : xcb_query_pointer(c, FPointerRoot), nullptr));
+    if (!r) {
+        return WindowService::pointerPosition();
+    }
+    return QPoint(r->root_x, r->root_y);
 }

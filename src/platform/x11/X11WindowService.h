@@ -36,6 +36,13 @@ public:
     bool hasWindowManager() override;
     bool setIdlePriority() override;
     std::unique_ptr<QAbstractNativeEventFilter> dropOwnMoveEchoes(const QList<QWindow*>& windows) override;
+    // One xcb_query_pointer. On Qt's connection the reply would be read by Qt's reader thread and
+    // handed over to the asking thread, waking both: the question goes over a connection of the
+    // service's own instead, opened on first use, whose reply the asking thread reads itself.
+    // The toolkit answers where its coordinates are not the display's pixels (a scale factor) or
+    // where the own connection would not reach the toolkit's display.
+    QPoint pointerPosition() override;
+    void requestPointerPosition() override;
 
     // The class (second string of WM_CLASS) of w; empty when it has none.
     QString windowClass(WindowId w);
@@ -45,9 +52,20 @@ public:
 private:
     void connectTo(const char* displayName);
     quint32 atom(const char* name);
+    // The connection pointer questions go over (see pointerPosition); nullptr: ask the toolkit.
+    xcb_connection_t* pointerConnection();
+    // The connection to ask on now (nullptr: ask the toolkit).
+    xcb_connection_t* pointerConnectionNow();
 
     xcb_connection_t* FConn = nullptr;
     bool FOwnsConnection = false;
     WindowId FRoot = 0;
     QHash<QByteArray, quint32> FAtoms;
+    xcb_connection_t* FPointerConn = nullptr; // owned, when not FConn
+    WindowId FPointerRoot = 0;
+    bool FPointerConnTried = false;
+    // A question sent by requestPointerPosition whose answer is not read yet, and when it went.
+    unsigned int FPointerAsked = 0;
+    bool FPointerPending = false;
+    qint64 FPointerAskedAt = 0;
 };
