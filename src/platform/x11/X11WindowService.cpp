@@ -10,7 +10,6 @@
 #include <qpa/qplatformwindow.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -529,7 +528,8 @@ xcb_connection_t* X11WindowService::pointerConnection() {
     // The toolkit may have been given another display than $DISPLAY: atoms belong to one server,
     // so a name made here is found through the toolkit's connection, under the same number, only
     // on the same server.
-    const QByteArray probe = "_ORVANE_POINTER_PROBE_" + QByteArray::number(qint64(getpid()));
+    // One fixed name: the server keeps every atom until it ends, so a name per run would pile up.
+    const QByteArray probe = "_ORVANE_POINTER_PROBE";
     ReplyPtr<xcb_intern_atom_reply_t> made(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, probe.size(), probe.constData()), nullptr));
     ReplyPtr<xcb_intern_atom_reply_t> found(
