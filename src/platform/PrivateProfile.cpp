@@ -1189,30 +1189,54 @@ QString errnoText(int e) {
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
-// Reads the whole file. exists is false (and the result true) when there is no file.
-bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exists, QString* err,
-              struct stat* stOut = nullptr) {
-    bytes.clear();
-    exists = false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+// Opens a regular file for reading and tells its status. Missing: there is no file (not an error);
+// Failed: err says why it cannot be read.
+enum class Opened { Ok, Missing, Failed };
+Opened openToRead(const QByteArray& path, int& fd, struct stat& st, QString* err) {
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
-            return true;
+            return Opened::Missing;
         }
         if (err) {
             *err = errnoText(errno);
         }
-        return false;
+        return Opened::Failed;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (err) {
             *err = QStringLiteral("not a regular file");
         }
         ::close(fd);
-        return false;
+        return Opened::Failed;
     }
-    exists = true;
+    return Opened::Ok;
+}
+
+// One read, repeated when interrupted: the bytes read, 0 at the end, -1 with err set on failure.
+ssize_t readSome(int fd, char* into, size_t size, QString* err) {
+    for (;;) {
+        const ssize_t r = ::read(fd, into, size);
+        if (r >= 0 || errno != EINTR) {
+            if (r < 0 && err) {
+                *err = errnoText(errno);
+            }
+            return r;
+        }
+    }
+}
+
+// Reads the whole file. exists is false (and the result true) when there is no file.
+bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exists, QString* err,
+              struct stat* stOut = nullptr) {
+    bytes.clear();
+    struct stat st;
+    int fd = -1;
+    const Opened opened = openToRead(path, fd, st, err);
+    exists = opened == Opened::Ok;
+    if (!exists) {
+        return opened == Opened::Missing;
+    }
     // Read straight into the buffer, sized from the file (and grown should it grow meanwhile).
     qsizetype have = 0;
     bytes.resize(std::max<qsizetype>(qsizetype(st.st_size), 0) + 1);
@@ -1220,14 +1244,8 @@ bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exi
         if (have == bytes.size()) {
             bytes.resize(have + std::max<qsizetype>(have / 2, 65536));
         }
-        const ssize_t r = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t r = readSome(fd, bytes.data() + have, size_t(bytes.size() - have), err);
         if (r < 0) {
-            if (err) {
-                *err = errnoText(errno);
-            }
             ::close(fd);
             return false;
         }
@@ -1248,39 +1266,22 @@ bool readFile(const QByteArray& path, QByteArray& bytes, StatKey& key, bool& exi
 // The fingerprint of the file's content, read in blocks. exists is false (and the result true)
 // when there is no file.
 bool fingerprintFile(const QByteArray& path, Fingerprint& out, bool& exists, QString* err, struct stat* stOut) {
-    exists = false;
     out = Fingerprint{};
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
+    int fd = -1;
+    const Opened opened = openToRead(path, fd, *stOut, err);
+    exists = opened == Opened::Ok;
+    if (!exists) {
+        if (opened == Opened::Missing) {
             out = fingerprintOf(QByteArrayView());
-            return true;
         }
-        if (err) {
-            *err = errnoText(errno);
-        }
-        return false;
+        return opened == Opened::Missing;
     }
-    if (::fstat(fd, stOut) != 0 || !S_ISREG(stOut->st_mode)) {
-        if (err) {
-            *err = QStringLiteral("not a regular file");
-        }
-        ::close(fd);
-        return false;
-    }
-    exists = true;
     Fingerprinter f;
     constexpr size_t kBuffer = size_t(1) << 16;
     const std::unique_ptr<char[]> buf(new char[kBuffer]); // not cleared: read fills what is used
     for (;;) {
-        const ssize_t r = ::read(fd, buf.get(), kBuffer);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t r = readSome(fd, buf.get(), kBuffer, err);
         if (r < 0) {
-            if (err) {
-                *err = errnoText(errno);
-            }
             ::close(fd);
             return false;
         }
