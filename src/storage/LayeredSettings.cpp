@@ -15,33 +15,6 @@ const QString LayeredSettings::AbsentSentinel = QStringLiteral("$$$Def$$$");
 
 LayeredSettings::LayeredSettings(TIniVx& ini, const ISettingsHost& host) : FIni(ini), FHost(host) {}
 
-LayeredSettings::Batch::Batch(LayeredSettings& Settings) : FSettings(Settings), FUncaught(std::uncaught_exceptions()) {
-    FSettings.FIni.BeginBatch();
-}
-
-LayeredSettings::Batch::~Batch() noexcept(false) {
-    if (FDone) {
-        return;
-    }
-    FDone = true;
-    if (std::uncaught_exceptions() > FUncaught) {
-        // Leaving by an exception: what was written is kept; a second exception may not leave.
-        try {
-            FSettings.FIni.EndBatch();
-        } catch (...) {
-        }
-        return;
-    }
-    FSettings.FIni.EndBatch();
-}
-
-void LayeredSettings::Batch::Commit() {
-    if (!FDone) {
-        FDone = true;
-        FSettings.FIni.EndBatch();
-    }
-}
-
 // ---- names -----------------------------------------------------------------------------------
 
 QString LayeredSettings::InstanceSuffix() const {

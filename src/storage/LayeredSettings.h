@@ -15,6 +15,7 @@
 #include "platform/Color.h"
 #include "platform/Edge.h"
 #include "platform/Font.h"
+#include "storage/IniVx.h"
 #include "storage/SettingsSchema.h"
 
 #include <QPoint>
@@ -23,8 +24,6 @@
 #include <QString>
 
 #include <optional>
-
-class TIniVx;
 
 // What the layered settings ask of the window that owns them. Tests give any instance and any
 // display through a fake.
@@ -67,18 +66,9 @@ public:
     // A scope whose writes reach the file together, with one atomic replace when the outermost
     // scope ends (see TIniVx::Batch): a refused commit raises EIniFileException; reads inside see
     // the pending writes.
-    class Batch {
+    class Batch : public TIniVx::Batch {
     public:
-        explicit Batch(LayeredSettings& Settings);
-        ~Batch() noexcept(false);
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-        void Commit();
-
-    private:
-        LayeredSettings& FSettings;
-        int FUncaught;
-        bool FDone = false;
+        explicit Batch(LayeredSettings& Settings) : TIniVx::Batch(Settings.FIni) {}
     };
 
     // Names.
