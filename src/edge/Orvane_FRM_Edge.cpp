@@ -491,7 +491,10 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
 
 void TFRM_ORVANE::setTabCaption() {
     const bool withClock = MNU_TAG_DATETIME->isChecked();
-    FRM_TAB->LBL_TAB->SetCaption(BuildTabCaption(windowTitle(), withClock, FLook.FormatTAG, ::Now()));
+    if (!withClock) {
+        FRM_TAB->LBL_TAB->SetCaption(windowTitle());
+    }
+    // A running clock formats the caption itself, at once and at each tick.
     FRM_TAB->SetClock(withClock, windowTitle(), FLook.FormatTAG);
     armHiddenPoll();
 }

@@ -377,15 +377,14 @@ void TFRM_ORVANE::PlaceOnMonitor() {
 
 void TFRM_ORVANE::PrepareTab() {
     // What clicking the date-time item twice leaves behind: the option as read, stored once,
-    // the caption built and the tab laid out. Two real clicks would rewrite the file twice
-    // (each an atomic, synced replace) on every start.
+    // and the tab laid out (its caption was built with the options). Two real clicks would
+    // rewrite the file twice (each an atomic, synced replace) on every start.
     try {
         FSettings->WriteBool(SettingId::TagDateTime, MNU_TAG_DATETIME->isChecked());
     } catch (const std::exception& e) {
         // Stored again whenever the item is clicked; the start goes on with the option as read.
         LogError(QStringLiteral("start-up:"), QString::fromUtf8(e.what()));
     }
-    setTabCaption();
     FRM_TAB->SetMode(FEdge);
     V_DATE = today() - 1;
 }
