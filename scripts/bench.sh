@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash bench/lib/install_peers.bash
+bash scripts/deps.sh gsimplecal yad # the reference calendars
 bash scripts/build.sh
 BUILD_DIR=${ORVANE_BUILD_DIR:-build}
 for b in "$BUILD_DIR"/bin/bench_*; do

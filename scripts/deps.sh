@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests, the benchmarks, the run and the package need.
-# Idempotent: packages already present are left alone and apt is not called at all.
+# Installs everything the build, the tests, the benchmarks, the run and the package need; with
+# package names given, only those (the benchmarks' reference programs, which the program never
+# needs). Idempotent: packages already present are left alone and apt is not called at all.
+#   scripts/deps.sh [PACKAGE...]
 set -euo pipefail
 
 PKGS=(
@@ -16,6 +18,9 @@ PKGS=(
   hyperfine faketime strace python3 procps
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file
 )
+if [ $# -gt 0 ]; then
+  PKGS=("$@")
+fi
 
 missing=()
 for p in "${PKGS[@]}"; do
