@@ -98,7 +98,18 @@ int main(int argc, char** argv) {
         // Positioning, global pointer and key grabs need X11; run through XWayland.
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // Window contents go to the X server as image requests instead of through shared memory, with
+    // which every repaint of a window first waits for the server to have read the last one (a
+    // round trip for each clock tick). Read when the connection opens; not passed on to the
+    // programs this one starts.
+    const bool ownShmSetting = qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM");
+    if (ownShmSetting) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     OrvaneApplication app(argc, argv);
+    if (ownShmSetting) {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    }
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
 

@@ -557,6 +557,10 @@ void TFRM_ORVANE::ApplicationEventsIdle() {
         if (!PointerAtCalendar(pointer, windowRect(), tabRect(), tabShown(), true)) {
             QCoreApplication::postEvent(this, new QEvent(CM_MOUSELEAVE));
         }
-        armPointerPoll();
+        // A pointer resting in our windows moves only with an event, and every event brings a
+        // pass: the next look waits for it (or for the clock's tick) instead of 100 ms.
+        if (!windowService().pointerResting()) {
+            armPointerPoll();
+        }
     }
 }

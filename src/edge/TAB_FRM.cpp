@@ -6,12 +6,12 @@
 #include "widgets/vyrLabel.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTime>
 #include <QWindow>
 
 #include <cmath>
@@ -191,7 +191,9 @@ void TFRM_TAB::RefreshClockAt(TDateTime now) {
 
 void TFRM_TAB::armClock() {
     // Wake just after the next full second, so the shown seconds change in step with the clock.
-    const int msec = QTime::currentTime().msec();
+    // Time zones differ from universal time by whole seconds: the milliseconds are read without
+    // working out the local time.
+    const int msec = int(QDateTime::currentMSecsSinceEpoch() % 1000);
     FClock.start(1000 - msec + kTickAfterSecondMs);
 }
 

@@ -116,6 +116,7 @@ void TvyrLabel::SetFont(const TFont& f) {
     FTrueType = -1;
     FCaptionWidth = -1;
     FLetterIWidth = -1;
+    FTextHeight = -1;
     FPrefixWidth = -1;
     adjustSize();
     update();
@@ -138,7 +139,7 @@ int TvyrLabel::captionWidth() const {
 bool TvyrLabel::originIgnoresWidth() const {
     // Each term of the origin rounds a multiple of the width, so it is the same for every width
     // when it is the same for none and for the widest.
-    const int h = QFontMetrics(FQFont).height();
+    const int h = textHeight();
     const QSize letterI = letterISize();
     return TextOrigin(FAngle, FTag, size(), QSize(0, h), letterI) ==
            TextOrigin(FAngle, FTag, size(), QSize(std::numeric_limits<int>::max(), h), letterI);
@@ -147,7 +148,7 @@ bool TvyrLabel::originIgnoresWidth() const {
 QPoint TvyrLabel::captionOrigin() const {
     // A ticking caption is measured only where its width moves it: a caption that starts at
     // the label's end (the tab's, at every edge) is drawn without shaping it a second time.
-    const int h = QFontMetrics(FQFont).height();
+    const int h = textHeight();
     const int w = originIgnoresWidth() ? 0 : captionWidth();
     return TextOrigin(FAngle, FTag, size(), QSize(w, h), letterISize());
 }
@@ -164,11 +165,17 @@ int TvyrLabel::prefixWidth(qsizetype n) const {
 }
 
 QSize TvyrLabel::letterISize() const {
-    const QFontMetrics fm(FQFont);
     if (FLetterIWidth < 0) {
-        FLetterIWidth = fm.horizontalAdvance(QStringLiteral("i"));
+        FLetterIWidth = QFontMetrics(FQFont).horizontalAdvance(QStringLiteral("i"));
     }
-    return {FLetterIWidth, fm.height()};
+    return {FLetterIWidth, textHeight()};
+}
+
+int TvyrLabel::textHeight() const {
+    if (FTextHeight < 0) {
+        FTextHeight = QFontMetrics(FQFont).height();
+    }
+    return FTextHeight;
 }
 
 QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
@@ -190,13 +197,12 @@ QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
     if (p == 0) {
         return all;
     }
-    const QFontMetrics fm(FQFont);
     const QPoint origin = captionOrigin();
     if (!originIgnoresWidth()) {
         if (beforeWidth < 0) {
-            beforeWidth = fm.horizontalAdvance(before);
+            beforeWidth = QFontMetrics(FQFont).horizontalAdvance(before);
         }
-        if (origin != TextOrigin(FAngle, FTag, size(), QSize(beforeWidth, fm.height()), letterISize())) {
+        if (origin != TextOrigin(FAngle, FTag, size(), QSize(beforeWidth, textHeight()), letterISize())) {
             return all;
         }
     }
@@ -207,7 +213,7 @@ QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
     QTransform t;
     t.translate(origin.x(), origin.y());
     t.rotate(-(((FAngle % 360) + 360) % 360));
-    const QRect r = t.mapRect(QRectF(start, -margin, length, fm.height() + 2 * margin)).toAlignedRect();
+    const QRect r = t.mapRect(QRectF(start, -margin, length, textHeight() + 2 * margin)).toAlignedRect();
     const QRect changed = r.adjusted(-1, -1, 1, 1) & all;
     // Changed letters outside the label: the text does not run the way the label stands; the
     // whole label is repainted rather than trusting the measure.

@@ -112,6 +112,8 @@ private:
     QPoint captionOrigin() const;
     bool originIgnoresWidth() const;
     QSize letterISize() const;
+    // The font's line height, found once per font.
+    int textHeight() const;
     // The width of the caption's first n letters (kept while they stay the same).
     int prefixWidth(qsizetype n) const;
     bool trueType() const;
@@ -123,6 +125,7 @@ private:
     mutable int FTrueType = -1;
     mutable int FCaptionWidth = -1;
     mutable int FLetterIWidth = -1;
+    mutable int FTextHeight = -1;
     mutable QString FPrefix;
     mutable int FPrefixWidth = -1;
     TColor FColor = clBtnFace;

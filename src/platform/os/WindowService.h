@@ -99,6 +99,10 @@ public:
     // Sends the question pointerPosition asks without waiting for the answer; a pointerPosition
     // soon after (within 50 ms) reads that answer, by then usually there. The default does nothing.
     virtual void requestPointerPosition();
+    // The pointer is known to rest where pointerPosition last said, and its next move will reach
+    // the toolkit as an event (it rests in one of the application's windows): a caller that
+    // looks at it on a timer may wait for that event instead. The default: never known.
+    virtual bool pointerResting() { return false; }
 };
 
 // The platform's implementation for the application's own display connection; created on first

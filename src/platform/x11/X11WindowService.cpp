@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
@@ -71,6 +72,71 @@ QString classFromReply(xcb_get_property_reply_t* r) {
 }
 
 } // namespace
+
+// Watches the pointer events the toolkit's connection brings: every move, press and crossing
+// the server reports for the application's windows, core or XInput 2 (the toolkit selects the
+// latter where the server has it). Inside one of those windows the pointer cannot move without
+// one being reported, unless another client grabs it, which first reports a leave.
+class X11WindowService::PointerWatch : public QAbstractNativeEventFilter {
+public:
+    explicit PointerWatch(xcb_connection_t* c) {
+        static constexpr char name[] = "XInputExtension";
+        ReplyPtr<xcb_query_extension_reply_t> xi(
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+        FXInput = xi && xi->present ? xi->major_opcode : -1;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PointerWatch() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            app->removeNativeEventFilter(this);
+        }
+    }
+    PointerWatch(const PointerWatch&) = delete;
+    PointerWatch& operator=(const PointerWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        int type = e->response_type & 0x7f;
+        if (type == XCB_GE_GENERIC) {
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+            if (FXInput < 0 || ge->extension != FXInput) {
+                return false;
+            }
+            // Every XInput event the toolkit selects concerns the pointer or the keyboard: each
+            // counts as a move, and its enter and leave share the core numbers.
+            Moved = true;
+            type = ge->event_type;
+        }
+        switch (type) {
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+            Moved = true;
+            break;
+        case XCB_ENTER_NOTIFY:
+            Moved = true;
+            Inside = true;
+            break;
+        case XCB_LEAVE_NOTIFY:
+            // Also a grab by another client, whose moves are not reported to us.
+            Moved = true;
+            Inside = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    bool Moved = true;
+    bool Inside = false;
+
+private:
+    int FXInput = -1;
+};
 
 X11WindowService::X11WindowService() {
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
@@ -559,11 +625,28 @@ xcb_connection_t* X11WindowService::pointerConnectionNow() {
     return unscaled ? pointerConnection() : nullptr;
 }
 
+bool X11WindowService::pointerUnmoved() const {
+    return FPointerWatch && FPointerLastValid && FPointerWatch->Inside && !FPointerWatch->Moved &&
+           std::chrono::steady_clock::now() - FPointerLastAt < std::chrono::seconds(1);
+}
+
+void X11WindowService::pointerAsking() {
+    FPointerLastValid = false;
+    if (!FOwnsConnection && !FPointerWatch && qApp) {
+        FPointerWatch = std::make_unique<PointerWatch>(FConn);
+    }
+    if (FPointerWatch) {
+        FPointerWatch->Moved = false;
+        FPointerLastAt = std::chrono::steady_clock::now();
+    }
+}
+
 void X11WindowService::requestPointerPosition() {
     xcb_connection_t* c = pointerConnectionNow();
-    if (!c || FPointerPending) {
+    if (!c || FPointerPending || pointerUnmoved()) {
         return;
     }
+    pointerAsking();
     FPointerAsked = xcb_query_pointer(c, FPointerRoot).sequence;
     xcb_flush(c);
     FPointerPending = true;
@@ -575,6 +658,9 @@ QPoint X11WindowService::pointerPosition() {
     if (!c) {
         return WindowService::pointerPosition();
     }
+    if (!FPointerPending && pointerUnmoved()) {
+        return FPointerLast;
+    }
     // An answer asked for a moment ago is read; an older one is dropped and the pointer asked anew.
     const xcb_query_pointer_cookie_t asked{FPointerAsked};
     const bool fresh = FPointerPending && QDateTime::currentMSecsSinceEpoch() - FPointerAskedAt <= 50;
@@ -582,10 +668,16 @@ QPoint X11WindowService::pointerPosition() {
         xcb_discard_reply(c, asked.sequence);
     }
     FPointerPending = false;
+    if (!fresh) {
+        pointerAsking();
+    }
     ReplyPtr<xcb_query_pointer_reply_t> r(
         xcb_query_pointer_reply(c, fresh ? asked : xcb_query_pointer(c, FPointerRoot), nullptr));
     if (!r) {
+        FPointerLastValid = false;
         return WindowService::pointerPosition();
     }
-    return QPoint(r->root_x, r->root_y);
+    FPointerLast = QPoint(r->root_x, r->root_y);
+    FPointerLastValid = true;
+    return FPointerLast;
 }

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <chrono>
+#include <memory>
+
 struct xcb_connection_t;
 
 class X11WindowService : public WindowService {
@@ -41,8 +44,12 @@ public:
     // service's own instead, opened on first use, whose reply the asking thread reads itself.
     // The toolkit answers where its coordinates are not the display's pixels (a scale factor) or
     // where the own connection would not reach the toolkit's display.
+    // While the pointer rests in one of the application's windows, the server reports each of its
+    // moves there to the toolkit: with none reported since the last answer (and that answer less
+    // than a second old) the pointer is where it was, and no question goes out.
     QPoint pointerPosition() override;
     void requestPointerPosition() override;
+    bool pointerResting() override { return !FPointerPending && pointerUnmoved(); }
 
     // The class (second string of WM_CLASS) of w; empty when it has none.
     QString windowClass(WindowId w);
@@ -68,4 +75,14 @@ private:
     unsigned int FPointerAsked = 0;
     bool FPointerPending = false;
     qint64 FPointerAskedAt = 0;
+    // The pointer events the toolkit receives (on its own connection only), and the last answer.
+    class PointerWatch;
+    std::unique_ptr<PointerWatch> FPointerWatch;
+    QPoint FPointerLast;
+    std::chrono::steady_clock::time_point FPointerLastAt;
+    bool FPointerLastValid = false;
+    // The last answer still holds (see pointerPosition).
+    bool pointerUnmoved() const;
+    // A question is about to go out: events from now on are news to its answer.
+    void pointerAsking();
 };
