@@ -454,22 +454,34 @@ struct BigSectionIndexes {
     };
     std::mutex mutex;
     std::unordered_map<int, std::vector<Entry>> bySection; // each sorted by hash, then file order
+    std::unordered_map<int, int> linearLookups;            // lookups read line by line, per section
 
     BigSectionIndexes() = default;
     BigSectionIndexes(const BigSectionIndexes&) {}
     BigSectionIndexes& operator=(const BigSectionIndexes&) {
-        bySection.clear();
+        clear();
         return *this;
     }
-    BigSectionIndexes(BigSectionIndexes&& o) noexcept : bySection(std::move(o.bySection)) {}
+    BigSectionIndexes(BigSectionIndexes&& o) noexcept
+        : bySection(std::move(o.bySection)), linearLookups(std::move(o.linearLookups)) {}
     BigSectionIndexes& operator=(BigSectionIndexes&& o) noexcept {
         bySection = std::move(o.bySection);
+        linearLookups = std::move(o.linearLookups);
         return *this;
+    }
+    void clear() {
+        bySection.clear();
+        linearLookups.clear();
     }
 };
 
 // A section is read line by line up to this many keys.
 constexpr int kKeysReadInLine = 48;
+// A section of more than this many keys is indexed as well once it was read line by line
+// kLinearLookupsBeforeIndex times in one parse: a batch that writes many keys (a whole set of
+// looks) looks up each of them, and then pays for the index once instead of a reading per key.
+constexpr int kKeysIndexedWhenRepeated = 8;
+constexpr int kLinearLookupsBeforeIndex = 3;
 
 struct Parsed {
     Encoding enc = Encoding::Utf16LE; // as the file is on disk, and as it will be written
@@ -692,7 +704,12 @@ struct Parsed {
                 }
             });
         });
-        if (keys > kKeysReadInLine) {
+        bool index = keys > kKeysReadInLine;
+        if (!index && keys > kKeysIndexedWhenRepeated) {
+            std::lock_guard<std::mutex> g(big.mutex);
+            index = ++big.linearLookups[s] >= kLinearLookupsBeforeIndex;
+        }
+        if (index) {
             indexSection(s);
         }
         return found;
@@ -796,7 +813,7 @@ struct Parsed {
         }
         {
             std::lock_guard<std::mutex> g(big.mutex);
-            big.bySection.clear();
+            big.clear();
         }
         sectionHash.clear();
         sectionHeader.clear();

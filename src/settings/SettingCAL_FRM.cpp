@@ -35,6 +35,9 @@ TFRM_SETTINGCAL::TFRM_SETTINGCAL(QWidget* AOwner)
 
     LBL_STATUS = new TQenLabel(this);
     LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
+    // The status line stands across the whole top (see fitToContent), its text centred: it is
+    // never sized to its text.
+    LBL_STATUS->SetAutoSize(false);
     LBL_STATUS->setGeometry(0, 0, 59, 20);
     LBL_STATUS->SetAlignment(taCenter);
     LBL_STATUS->SetColor(clWindow);

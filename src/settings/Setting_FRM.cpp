@@ -63,9 +63,10 @@ TQenButton* addButton(QWidget* parent, const char* name, const QString& caption,
     b->Colors().SetColor(clBtnFace);
     b->Colors().SetMouseInColor(clBtnFace);
     b->SetShowFocus(true);
-    b->Fonts().SetFont(formFont());
-    b->Fonts().SetFocusFont(formFont());
-    b->Fonts().SetMouseInFont(formFont());
+    const TFont font = formFont();
+    b->Fonts().SetFont(font);
+    b->Fonts().SetFocusFont(font);
+    b->Fonts().SetMouseInFont(font);
     b->setAutoDefault(false);
     return b;
 }
@@ -357,7 +358,11 @@ void TFRM_SETTING::FormCreate() {
 void TFRM_SETTING::LoadFrom(const CalendarLook& look) {
     FLoaded = look;
     UD_Months->SetPosition(look.Months);
-    EDT_Months->SetText(QString::number(look.Months));
+    // The up-down wrote its (clamped) position into the edit; the edit shows the stored number.
+    const QString months = QString::number(look.Months);
+    if (EDT_Months->text() != months) {
+        EDT_Months->SetText(months);
+    }
     CBO_StartMonth->setCurrentIndex(std::clamp(look.StartMonth, 0, CBO_StartMonth->count() - 1));
     EDT_AlphaBlendValue->SetText(QString::number(look.AlphaBlendValue));
     {
@@ -520,15 +525,20 @@ void TFRM_SETTING::hideEvent(QHideEvent* e) {
     FRM_TAB->hide();
 }
 
+// Before the first show the preview and its tab are placed and laid out once, by FormShow.
 void TFRM_SETTING::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FormResize();
-    checkDpi();
+    if (FShown) {
+        FormResize();
+        checkDpi();
+    }
 }
 
 void TFRM_SETTING::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    FormResize();
+    if (FShown) {
+        FormResize();
+    }
 }
 
 void TFRM_SETTING::FormResize() {

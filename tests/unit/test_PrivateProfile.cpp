@@ -724,6 +724,44 @@ TEST(PrivateProfileLargeFile, KeyNamesAreMatchedAlikeInSmallAndLargeSections) {
               (QStringList{"Inner Blank", "Tab", "設定Ａbc", "設定x", "dup", "k462sljpym", "k134x4d5r"}));
 }
 
+// A section of a dozen keys looked up again and again (a batch writing a whole set of values) is
+// indexed after a few lookups: the keys are still found as line by line, the first of two equal
+// names and the keys of a later header of the section included, and the keys a batch adds after
+// that are found as well.
+TEST(PrivateProfileBatch, ManyLookupsInOneSectionFindWhatAReadingLineByLineFinds) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("many.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[S]\r\nInner Blank = v1\r\n設定Ａbc=v2\r\ndup=first\r\nDUP=second\r\n"
+                                        "k462sljpym=c1\r\nk134x4d5r=c2\r\nf0=0\r\nf1=1\r\nf2=2\r\nf3=3\r\n"
+                                        "[Other]\r\ndup=other\r\n[s]\r\nlate=v3\r\n")));
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"inner blank", "v1"}, {"設定ａBC", "v2"}, {"Dup", "first"}, {"K462SLJPYM", "c1"},
+                 {"k134X4D5R", "c2"},   {"F3", "3"},        {"LATE", "v3"},   {"missing", nullptr}};
+    PP::Batch batch(f);
+    const auto readAll = [&](const char* when) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(batch.readString("S", QString::fromUtf8(c.key), "<d>"),
+                      c.value ? QString::fromUtf8(c.value) : QStringLiteral("<d>"))
+                << when << " " << c.key;
+        }
+    };
+    readAll("unchanged");
+    ASSERT_TRUE(batch.writeString("S", "f0", "changed"));
+    readAll("changed");
+    ASSERT_TRUE(batch.writeString("S", "dup", "new"));
+    ASSERT_TRUE(batch.writeString("S", "added", "a"));
+    ASSERT_TRUE(batch.writeString("S", "ADDED", "b"));
+    EXPECT_EQ(batch.readString("S", "Added", ""), "b");
+    EXPECT_EQ(batch.readString("S", "f0", ""), "changed");
+    EXPECT_EQ(batch.readString("Other", "dup", ""), "other");
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(readBytes(f), utf16File("[S]\r\nInner Blank = v1\r\n設定Ａbc=v2\r\ndup=new\r\nDUP=second\r\n"
+                                      "k462sljpym=c1\r\nk134x4d5r=c2\r\nf0=changed\r\nf1=1\r\nf2=2\r\nf3=3\r\n"
+                                      "added=b\r\n[Other]\r\ndup=other\r\n[s]\r\nlate=v3\r\n"));
+}
+
 // A CP932 file that would read as UTF-8 once a section is removed turns UTF-16LE: its text reads
 // as before.
 TEST(PrivateProfileEncoding, Cp932ThatRemovalsLeaveValidUtf8TurnsUtf16) {

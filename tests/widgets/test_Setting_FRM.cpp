@@ -209,6 +209,23 @@ TEST_F(SettingDialogTest, PreviewHangsBelowTheDialogAndTheTabAtItsRightBothFollo
     EXPECT_FALSE(dlg->FRM_TAB->isVisible());
 }
 
+// The status line spans the preview's top whatever it shows, its text centred in it.
+TEST_F(SettingDialogTest, StatusLineSpansThePreviewWhateverItShows) {
+    showDialog();
+    dlg->ApplicationEventsIdle();
+    const QRect line = preview->LBL_STATUS->geometry();
+    EXPECT_EQ(line.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(line.width(), preview->width());
+    EXPECT_EQ(preview->Frame_CAL->y(), line.height());
+    for (const QString& status :
+         {QStringLiteral("1月2日"), QStringLiteral("とても長い日付のメモの一行目"), QString()}) {
+        dlg->CALSetting->SetStatus(status);
+        dlg->ApplicationEventsIdle();
+        EXPECT_EQ(preview->LBL_STATUS->Caption(), status.isEmpty() ? QStringLiteral("メッセージ...") : status);
+        EXPECT_EQ(preview->LBL_STATUS->geometry(), line) << status.toStdString();
+    }
+}
+
 TEST_F(SettingDialogTest, OpacityReachesThePreviewOnEnterOrFromTheSliderOnly) {
     showDialog();
     // Typed without Enter: neither the preview nor its tab change, but the dialog hands it back.
