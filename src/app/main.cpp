@@ -4,14 +4,18 @@
 #include "edge/Orvane_FRM.h"
 #include "edge/StartupDecisions.h"
 #include "platform/CommandLine.h"
+#include "platform/DateTime.h"
+#include "platform/FormatDateTime.h"
 #include "platform/os/ProcessServices.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include <thread>
 
 #ifndef _WIN32
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 #endif
 
@@ -81,6 +85,33 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 }
 #endif
 
+// What the first text measured would otherwise load on the way to the window being mapped, loaded
+// on a thread of its own while the main thread connects to the display and sets up the toolkit:
+// fontconfig's configuration (it parses dozens of XML files) and the Japanese era calendar. Both
+// libraries guard their own state, so either thread may come first; wait() is called before the
+// toolkit looks for its first font, so that fontconfig is never set up twice at once.
+class StartPreload {
+public:
+    StartPreload()
+        : FThread([] {
+#ifndef _WIN32
+              FcInit();
+#endif
+              QString era;
+              int year = 0;
+              japaneseEra(Now(), era, year);
+          }) {
+    }
+    void wait() {
+        if (FThread.joinable()) {
+            FThread.join();
+        }
+    }
+
+private:
+    std::jthread FThread;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +124,7 @@ int main(int argc, char** argv) {
     }
 #endif
 
+    StartPreload preload;
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qgetenv("XDG_SESSION_TYPE") == "wayland" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         // Positioning, global pointer and key grabs need X11; run through XWayland.
@@ -101,6 +133,7 @@ int main(int argc, char** argv) {
     OrvaneApplication app(argc, argv);
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    preload.wait();
 
     TFRM_ORVANE window(QCoreApplication::applicationFilePath());
     // Logout, shutdown and kill close the window exactly like "終了(&X)": placement written,
