@@ -9,6 +9,9 @@
 #include "platform/os/ProcessServices.h"
 
 #include <QApplication>
+#ifndef _WIN32
+#include <QDBusConnection>
+#endif
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -87,7 +90,7 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 
 // What the first text measured would otherwise load on the way to the window being mapped, loaded
 // on a thread of its own while the main thread connects to the display and sets up the toolkit:
-// fontconfig's configuration (it parses dozens of XML files) and the Japanese era calendar. Both
+// fontconfig's configuration (it parses dozens of XML files) and the Japanese eras. Both
 // libraries guard their own state, so either thread may come first; wait() is called before the
 // toolkit looks for its first font, so that fontconfig is never set up twice at once.
 class StartPreload {
@@ -134,6 +137,13 @@ int main(int argc, char** argv) {
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     preload.wait();
+#ifndef _WIN32
+    // The accessibility bridge connects to the session bus when the first widget announces its
+    // text, which the window's construction does long before the window is shown; connected
+    // here on a thread of its own, the bridge finds the connection made (or refused) and the
+    // construction does not wait for it.
+    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+#endif
 
     TFRM_ORVANE window(QCoreApplication::applicationFilePath());
     // Logout, shutdown and kill close the window exactly like "終了(&X)": placement written,
