@@ -134,9 +134,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     OrvaneApplication app(argc, argv);
-    InstallFontSubstitutions();
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
-    preload.wait();
 #ifndef _WIN32
     // The accessibility bridge connects to the session bus when the first widget announces its
     // text, which the window's construction does long before the window is shown; connected
@@ -144,6 +141,9 @@ int main(int argc, char** argv) {
     // construction does not wait for it.
     std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
 #endif
+    InstallFontSubstitutions();
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    preload.wait();
 
     TFRM_ORVANE window(QCoreApplication::applicationFilePath());
     // Logout, shutdown and kill close the window exactly like "終了(&X)": placement written,
