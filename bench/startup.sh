@@ -89,3 +89,24 @@ if [ -n "$BASELINE" ]; then
   b=$(mb baseline)
   echo "  baseline $b MB | orvane/baseline $(ratio "$o" "$b") | baseline/minimal Qt $(ratio "$b" "$m")"
 fi
+
+# Where the resident memory lies about 2 s after mapping (a report beside the figure above, from
+# /proc/PID/smaps of one more run of each): the font files, ICU's code and data, the heap and
+# anonymous memory, and the rest (the other libraries and the program itself).
+resident_by_kind() { # program...
+  "$@" 2>>"$WORK/programs.log" &
+  local p=$!
+  sleep 2.5
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 }
+    /^Rss:/ {
+      if (name ~ /\.(ttf|otf|ttc|pfb)$/) f += $2
+      else if (name ~ /libicu/) i += $2
+      else if (name == "" || name ~ /^\[(heap|anon)/) h += $2
+      else r += $2
+    }
+    END { printf "fonts %.1f MB, ICU %.1f MB, heap and anonymous %.1f MB, rest %.1f MB", f / 1024, i / 1024, h / 1024, r / 1024 }' \
+    /proc/"$p"/smaps
+  kill -KILL "$p" 2>/dev/null || true
+  wait "$p" 2>/dev/null || true
+}
+echo "  by kind: orvane $(resident_by_kind "$WORK/app/orvane") | minimal Qt $(resident_by_kind "$MINIMAL")"

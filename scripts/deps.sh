@@ -9,7 +9,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins
   libgl-dev libglx-dev libopengl-dev libvulkan-dev
-  libicu-dev
+  libicu-dev libfontconfig-dev
   libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-icccm4-dev
   libxkbcommon-x11-0 libxcb-cursor0
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -4,14 +4,21 @@
 #include "edge/Orvane_FRM.h"
 #include "edge/StartupDecisions.h"
 #include "platform/CommandLine.h"
+#include "platform/DateTime.h"
+#include "platform/FormatDateTime.h"
 #include "platform/os/ProcessServices.h"
 
 #include <QApplication>
+#ifndef _WIN32
+#include <QDBusConnection>
+#endif
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include <thread>
 
 #ifndef _WIN32
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 #endif
 
@@ -81,6 +88,33 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 }
 #endif
 
+// What the first text measured would otherwise load on the way to the window being mapped, loaded
+// on a thread of its own while the main thread connects to the display and sets up the toolkit:
+// fontconfig's configuration (it parses dozens of XML files) and the Japanese eras. Both
+// libraries guard their own state, so either thread may come first; wait() is called before the
+// toolkit looks for its first font, so that fontconfig is never set up twice at once.
+class StartPreload {
+public:
+    StartPreload()
+        : FThread([] {
+#ifndef _WIN32
+              FcInit();
+#endif
+              QString era;
+              int year = 0;
+              japaneseEra(Now(), era, year);
+          }) {
+    }
+    void wait() {
+        if (FThread.joinable()) {
+            FThread.join();
+        }
+    }
+
+private:
+    std::jthread FThread;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,12 +140,23 @@ int main(int argc, char** argv) {
     if (ownShmSetting) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    // The environment is settled before the preload's thread starts: changing it while another
+    // thread reads it (fontconfig does) is not safe.
+    StartPreload preload;
     OrvaneApplication app(argc, argv);
+    InstallFontSubstitutions();
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    preload.wait();
     if (ownShmSetting) {
         qunsetenv("QT_XCB_NO_MITSHM");
     }
-    InstallFontSubstitutions();
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
+#ifndef _WIN32
+    // The accessibility bridge connects to the session bus when the first widget announces its
+    // text, which the window's construction does long before the window is shown; connected
+    // here on a thread of its own, the bridge finds the connection made (or refused) and the
+    // construction does not wait for it.
+    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+#endif
 
     TFRM_ORVANE window(QCoreApplication::applicationFilePath());
     // Logout, shutdown and kill close the window exactly like "終了(&X)": placement written,

@@ -110,9 +110,8 @@ TFrame_CAL::TFrame_CAL(QWidget* AOwner) : TCustomFrame_CAL(AOwner) {
     // The frame shows its parent's colour (the palette is inherited), without a border.
     setAutoFillBackground(true);
 
-    LBL_YM = new TQenLabel(this);
+    LBL_YM = new TQenLabel(this, TQenLabel::FixedSize);
     LBL_YM->setObjectName(QStringLiteral("LBL_YM"));
-    LBL_YM->SetAutoSize(false);
     LBL_YM->SetAlignment(taCenter);
     LBL_YM->SetTransparent(true);
     LBL_YM->SetTopMargins(4);
@@ -318,12 +317,20 @@ void TFrame_CAL::StyleFont::update(const TFont& f) {
         return;
     }
     source = f;
-    font = f.toQFont();
-    texts = sharedTextTable(font);
+    texts.reset();
     valid = true;
 }
 
+const QFont& TFrame_CAL::StyleFont::resolved() {
+    if (!texts) {
+        font = source.toQFont();
+        texts = sharedTextTable(font);
+    }
+    return font;
+}
+
 const QStaticText& TFrame_CAL::StyleFont::text(const QString& s) {
+    resolved();
     auto it = texts->find(s);
     if (it == texts->end()) {
         QStaticText st(s);
@@ -338,7 +345,7 @@ const QStaticText& TFrame_CAL::StyleFont::text(const QString& s) {
 void TFrame_CAL::DrawCellText(QPainter& canvas, const QRect& rect, const QString& text, TextStyle style, int col) {
     const TCALSetting& s = *FCALSetting;
     StyleFont& sf = FStyleFonts[int(style)];
-    canvas.setFont(sf.font);
+    canvas.setFont(sf.resolved());
     const QStaticText& st = sf.text(text);
     // One line, centred horizontally and vertically in the cell.
     const QSizeF size = st.size();

@@ -56,14 +56,17 @@ private:
 
     // One text style's font as drawn, and its laid-out cell texts; both kept while the
     // settings' font stays the same, since a month has only a few dozen distinct texts. The
-    // laid-out texts of a font are shared by every frame drawing with that font.
+    // laid-out texts of a font are shared by every frame drawing with that font. The font is
+    // resolved (its size fitted to the cell height, which loads the face) when first drawn, so
+    // that the window can be on the screen before its faces are loaded.
     using TextTable = QHash<QString, QStaticText>;
     struct StyleFont {
         TFont source;
         QFont font;
-        std::shared_ptr<TextTable> texts;
+        std::shared_ptr<TextTable> texts; // null until the font is resolved
         bool valid = false;
         void update(const TFont& f);
+        const QFont& resolved();
         const QStaticText& text(const QString& s);
     };
     StyleFont FStyleFonts[4]; // by TextStyle

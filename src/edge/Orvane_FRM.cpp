@@ -149,13 +149,12 @@ void TFRM_ORVANE::createComponents() {
         *d.field = b;
     }
 
-    LBL_STATUS = new TQenLabel(this);
+    // The line spans the window whatever it shows (layoutChildren sizes it); sized to its text,
+    // a new caption would pull it to the left and centring would mean nothing.
+    LBL_STATUS = new TQenLabel(this, TQenLabel::FixedSize);
     LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
     LBL_STATUS->SetCaption(QStringLiteral("メッセージ..."));
     LBL_STATUS->SetAlignment(taCenter);
-    // The line spans the window whatever it shows (layoutChildren sizes it); sized to its text,
-    // a new caption would pull it to the left and centring would mean nothing.
-    LBL_STATUS->SetAutoSize(false);
     LBL_STATUS->SetLeftMargins(6);
     LBL_STATUS->SetRightMargins(6);
     LBL_STATUS->SetTransparent(true);

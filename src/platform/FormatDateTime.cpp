@@ -1,15 +1,17 @@
 #include "FormatDateTime.h"
 
-#include <unicode/calendar.h>
-#include <unicode/dtfmtsym.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
+#include <unicode/ures.h>
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,66 +32,131 @@ const char16_t* const kTimePM = u"午後";
 // 0001-01-01 and 9999-12-31 as day numbers.
 constexpr double kMinDay = -693593.0;
 constexpr double kMaxDay = 2958465.0;
-// 1899-12-30 minus 1970-01-01 in days.
-constexpr qint64 kEpochTo1970 = 25569;
 
-// ICU objects are expensive to create: one calendar and one list of era names for the process.
+// The Japanese eras as ICU's data lists them, read from its resource tables rather than through
+// a calendar object (which loads far more of ICU's code and data than the eras): each era's first
+// day and its name. ICU's data stays the only source, so an era it adds is known without a new
+// build. The day's era follows the Japanese calendar's own rule: the last era begun by that day
+// (days before the first era count in the first), and its year counts from 1 in the Gregorian
+// year the era began. An era ICU lists as tentative (not yet named) counts only with
+// ICU_ENABLE_TENTATIVE_ERA=true, as in ICU's calendar.
 class EraTable {
 public:
     bool lookup(qint64 dayNumber, int& era, int& year, QString& name) {
         std::lock_guard<std::mutex> lock(FMutex);
         if (!FLoaded) {
+            FLoaded = true;
             load();
         }
-        if (!FCalendar) {
+        if (FStarts.empty()) {
             return false;
         }
-        UErrorCode status = U_ZERO_ERROR;
-        // The day is placed at noon UTC in a UTC calendar, so no time zone can move it.
-        const UDate t = (double(dayNumber - kEpochTo1970) + 0.5) * U_MILLIS_PER_DAY;
-        FCalendar->setTime(t, status);
-        era = FCalendar->get(UCAL_ERA, status);
-        year = FCalendar->get(UCAL_YEAR, status);
-        if (U_FAILURE(status) || era < 0 || era >= int(FNames.size()) || year < 1) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(TDateTime(dayNumber), y, m, d);
+        const qint64 day = dateKey(y, m, d);
+        // The last era whose first day is not after the day; the first era for days before it.
+        const auto after =
+            std::upper_bound(FStarts.begin(), FStarts.end(), day, [](qint64 v, const Start& s) { return v < s.key; });
+        era = after == FStarts.begin() ? 0 : int(after - FStarts.begin()) - 1;
+        year = y - FStarts[era].year + 1;
+        if (year < 1 || era >= int(FNames.size()) || FNames[era].isEmpty()) {
             return false;
         }
         name = FNames[era];
-        return !name.isEmpty();
+        return true;
     }
 
 private:
+    struct Start {
+        qint64 key;
+        int year;
+    };
+    static qint64 dateKey(qint64 y, int m, int d) { return y * 10000 + m * 100 + d; }
+
     void load() {
-        FLoaded = true;
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale("ja_JP@calendar=japanese");
-        std::unique_ptr<icu::Calendar> cal(
-            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
-        if (U_FAILURE(status) || !cal) {
-            return;
+        UResourceBundle* eras = ures_openDirect(nullptr, "supplementalData", &status);
+        for (const char* key : {"calendarData", "japanese", "eras"}) {
+            eras = ures_getByKey(eras, key, eras, &status);
         }
-        // Day numbers count proleptic Gregorian days; keep ICU from switching to Julian dates.
-        if (auto* g = dynamic_cast<icu::GregorianCalendar*>(cal.get())) {
-            g->setGregorianChange(-8.64e15, status);
+        const int32_t count = U_SUCCESS(status) ? ures_getSize(eras) : 0;
+        std::vector<std::optional<Start>> starts(std::max(count, 0));
+        int32_t firstTentative = count;
+        bool valid = count > 0;
+        for (int32_t i = 0; valid && i < count; ++i) {
+            UResourceBundle* rule = ures_getByIndex(eras, i, nullptr, &status);
+            char* end = nullptr;
+            const char* index = ures_getKey(rule);
+            const long e = index ? std::strtol(index, &end, 10) : -1;
+            valid = U_SUCCESS(status) && end && *end == 0 && e >= 0 && e < count && !starts[e];
+            bool named = true;
+            for (int32_t j = 0; valid && j < ures_getSize(rule); ++j) {
+                UResourceBundle* field = ures_getByIndex(rule, j, nullptr, &status);
+                const char* k = ures_getKey(field);
+                int32_t len = 0;
+                if (k && std::strcmp(k, "start") == 0) {
+                    const int32_t* v = ures_getIntVector(field, &len, &status);
+                    valid = U_SUCCESS(status) && len == 3;
+                    if (valid) {
+                        starts[e] = Start{dateKey(v[0], v[1], v[2]), v[0]};
+                    }
+                } else if (k && std::strcmp(k, "named") == 0) {
+                    const UChar* v = ures_getString(field, &len, &status);
+                    named = !(U_SUCCESS(status) && v && std::u16string_view(v, len) == u"false");
+                }
+                ures_close(field);
+            }
+            if (valid && !named) {
+                firstTentative = std::min(firstTentative, int32_t(e));
+            }
+            ures_close(rule);
         }
-        icu::DateFormatSymbols symbols(locale, "japanese", status);
-        if (U_FAILURE(status)) {
-            return;
+        ures_close(eras);
+        const char* tentative = std::getenv("ICU_ENABLE_TENTATIVE_ERA");
+        const int32_t used =
+            tentative && QByteArray(tentative).compare("true", Qt::CaseInsensitive) == 0 ? count : firstTentative;
+        for (int32_t i = 0; valid && i < used; ++i) {
+            valid = starts[i].has_value() && (i == 0 || starts[i]->key > starts[i - 1]->key);
         }
-        int32_t count = 0;
-        const icu::UnicodeString* names = symbols.getEraNames(count);
-        if (!names || count <= 0) {
-            return;
+        if (!valid || used <= 0) {
+            return; // no era is known rather than a wrong one
         }
-        FNames.reserve(count);
-        for (int32_t i = 0; i < count; ++i) {
-            FNames.push_back(QString(reinterpret_cast<const QChar*>(names[i].getBuffer()), names[i].length()));
+        loadNames();
+        for (int32_t i = 0; i < used; ++i) {
+            FStarts.push_back(*starts[i]);
         }
-        FCalendar = std::move(cal);
+    }
+
+    // The era names of the Japanese locale, as its date formats name them (the wide names, which
+    // the locale gives as its abbreviated ones where it has no others).
+    void loadNames() {
+        UErrorCode status = U_ZERO_ERROR;
+        UResourceBundle* b = ures_open(nullptr, "ja", &status);
+        for (const char* key : {"calendar", "japanese", "eras"}) {
+            b = ures_getByKey(b, key, b, &status);
+        }
+        UErrorCode wideStatus = status;
+        UResourceBundle* names = ures_getByKey(b, "wide", nullptr, &wideStatus);
+        if (U_FAILURE(wideStatus)) {
+            ures_close(names);
+            names = ures_getByKey(b, "abbreviated", nullptr, &status);
+        } else {
+            status = wideStatus;
+        }
+        const int32_t n = U_SUCCESS(status) ? ures_getSize(names) : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            UErrorCode s = U_ZERO_ERROR;
+            int32_t len = 0;
+            const UChar* v = ures_getStringByIndex(names, i, &len, &s);
+            FNames.push_back(U_SUCCESS(s) && v ? QString(reinterpret_cast<const QChar*>(v), len) : QString());
+        }
+        ures_close(names);
+        ures_close(b);
     }
 
     std::mutex FMutex;
     bool FLoaded = false;
-    std::unique_ptr<icu::Calendar> FCalendar;
+    std::vector<Start> FStarts;
     std::vector<QString> FNames;
 };
 

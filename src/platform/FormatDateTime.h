@@ -20,7 +20,7 @@
 //         format); every other character is copied as it is.
 //   An empty format is "c".
 //
-// Eras come from ICU's Japanese calendar, so dates back to 大化 (645) have an era.
+// Eras come from ICU's Japanese era data, so dates back to 大化 (645) have an era.
 //
 // FormatDateTime fails (returns false, out left empty) when
 //   - dt is not a finite number or lies outside 0001-01-01 .. 9999-12-31,

@@ -6,8 +6,18 @@
 
 #include <cmath>
 
-TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner), FQFont(FFont.toQFont()) {
+TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
     AdjustBounds();
+}
+
+TQenLabel::TQenLabel(QWidget* AOwner, FixedSizeTag) : QWidget(AOwner), FAutoSize(false) {}
+
+const QFont& TQenLabel::DrawnFont() const {
+    if (!FQFontKnown) {
+        FQFont = FFont.toQFont();
+        FQFontKnown = true;
+    }
+    return FQFont;
 }
 
 void TQenLabel::SetFont(const TFont& f) {
@@ -15,7 +25,7 @@ void TQenLabel::SetFont(const TFont& f) {
         return;
     }
     FFont = f;
-    FQFont = f.toQFont();
+    FQFontKnown = false;
     FTextSizeKnown = false;
     AdjustBounds();
     update();
@@ -116,7 +126,7 @@ QSize TQenLabel::TextSize() const {
     if (FTextSizeKnown) {
         return FTextSize;
     }
-    const QFontMetrics fm(FQFont);
+    const QFontMetrics fm(DrawnFont());
     const QStringList lines = displayText(FCaption).split(QLatin1Char('\n'));
     int w = 0;
     for (const QString& line : lines) {
@@ -129,7 +139,7 @@ QSize TQenLabel::TextSize() const {
 
 int TQenLabel::TextHeight() const {
     // The height TextSize gives, without measuring the lines' widths (shaping the text).
-    return QFontMetrics(FQFont).height() * int(displayText(FCaption).count(QLatin1Char('\n')) + 1);
+    return QFontMetrics(DrawnFont()).height() * int(displayText(FCaption).count(QLatin1Char('\n')) + 1);
 }
 
 void TQenLabel::AdjustBounds() {
@@ -238,7 +248,7 @@ void TQenLabel::paintEvent(QPaintEvent*) {
     if (text.isEmpty()) {
         return;
     }
-    p.setFont(FQFont);
+    p.setFont(DrawnFont());
     const int th = TextHeight();
     QRect tr = r;
     tr.setLeft(tr.left() + FLeftMargins);

@@ -16,6 +16,10 @@ class TQenLabel : public QWidget {
     Q_OBJECT
 public:
     explicit TQenLabel(QWidget* AOwner = nullptr);
+    // A label whose size is set from outside from the start (AutoSize off): it measures nothing
+    // and loads no font until it is painted.
+    enum FixedSizeTag { FixedSize };
+    TQenLabel(QWidget* AOwner, FixedSizeTag);
     ~TQenLabel() override;
 
     QString Caption() const { return FCaption; }
@@ -28,7 +32,7 @@ public:
     void SetFont(const TFont& f);
     // The font the caption is drawn with (Font as converted once per change): measuring with it
     // measures what is drawn, without converting and looking the font up again.
-    const QFont& DrawnFont() const { return FQFont; }
+    const QFont& DrawnFont() const;
     // Background colour, used unless Transparent.
     TColor Color() const { return FColor; }
     void SetColor(TColor c);
@@ -93,7 +97,10 @@ private:
     QString FCaption;
     QString FShownText;
     TFont FFont;
-    QFont FQFont; // FFont as drawn, converted once per change
+    // FFont as drawn, converted when first needed after a change (measuring or painting): a
+    // label whose size does not follow its text loads no font until it is painted.
+    mutable QFont FQFont;
+    mutable bool FQFontKnown = false;
     // The caption's size in FQFont (a pixel-sized font: the screen's density does not change it),
     // measured once per change of either, since measuring shapes the whole text.
     mutable QSize FTextSize;

@@ -105,6 +105,12 @@ void TvyrLabel::SetCaption(const QString& s) {
         update();
         return;
     }
+    if (!isVisible()) {
+        // Not on the screen: there is no drawn part to keep, and the caption is measured when
+        // it is first painted (a start sets the tab's caption before the tab is shown).
+        update();
+        return;
+    }
     // A ticking clock changes its last letters only: repainting (and sending to the screen)
     // just those keeps a tick cheap.
     update(changedArea(before, beforeWidth));

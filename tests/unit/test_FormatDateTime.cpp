@@ -3,10 +3,16 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -180,6 +186,48 @@ TEST(JapaneseEra, FirstCharacterOfEveryModernEra) {
         ASSERT_TRUE(FormatDateTime("g|e", EncodeDate(r.y, r.m, r.d), out));
         EXPECT_EQ(out, QString::fromUtf8(r.g) + "|" + QString::number(r.year)) << r.y << "-" << r.m << "-" << r.d;
     }
+}
+
+// The eras are read from ICU's data without its calendar; ICU's Japanese calendar (proleptic
+// Gregorian days, the locale's era names) must agree on every day from before the first era to
+// far beyond the last, its boundaries included.
+TEST(JapaneseEra, AgreesWithIcusJapaneseCalendarOnEveryDay) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale("ja_JP@calendar=japanese");
+    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
+    ASSERT_TRUE(U_SUCCESS(status) && cal);
+    auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(cal.get());
+    ASSERT_NE(gregorian, nullptr);
+    gregorian->setGregorianChange(-8.64e15, status);
+    icu::DateFormatSymbols symbols(locale, "japanese", status);
+    int32_t count = 0;
+    const icu::UnicodeString* names = symbols.getEraNames(count);
+    ASSERT_TRUE(U_SUCCESS(status) && names && count > 200);
+
+    int mismatches = 0;
+    int withEra = 0;
+    const qint64 first = qint64(EncodeDate(640, 1, 1));
+    const qint64 last = qint64(EncodeDate(2200, 12, 31));
+    for (qint64 day = first; day <= last && mismatches < 5; ++day) {
+        cal->setTime((double(day - 25569) + 0.5) * U_MILLIS_PER_DAY, status);
+        const int era = cal->get(UCAL_ERA, status);
+        const int year = cal->get(UCAL_YEAR, status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        const bool icuHasEra = year >= 1 && era >= 0 && era < count;
+        QString name;
+        int ours = 0;
+        const bool hasEra = japaneseEra(TDateTime(day), name, ours);
+        const QString icuName =
+            icuHasEra ? QString(reinterpret_cast<const QChar*>(names[era].getBuffer()), names[era].length())
+                      : QString();
+        if (hasEra != icuHasEra || (hasEra && (name != icuName || ours != year))) {
+            ++mismatches;
+            ADD_FAILURE() << "day " << day << ": " << name.toStdString() << ours << " against ICU's "
+                          << icuName.toStdString() << year;
+        }
+        withEra += hasEra;
+    }
+    EXPECT_GT(withEra, 500000);
 }
 
 } // namespace

@@ -421,6 +421,30 @@ TEST_F(FrameTest, ApplyingTheSameLooksAgainDrawsNothingAndAChangedLookDrawsAgain
     EXPECT_GT(paintsAfter([&] { frame->SetYM(EncodeDate(2026, 4, 1)); }), 0);
 }
 
+TEST_F(FrameTest, ADayFontChangedAfterDrawingIsTheOneTheCellsAreDrawnWith) {
+    const QImage before = image();
+    setting->FontDAY().Height = setting->FontDAY().Height + 4;
+    setting->FontDAY().setBold(!setting->FontDAY().bold());
+    setting->Changed();
+    const QImage after = image();
+    EXPECT_NE(after, before);
+
+    // A frame that only ever had the new font draws the same cells.
+    TCALSetting fresh([] { return new TFrame_CAL(nullptr); });
+    fresh.SetFormatYM(setting->FormatYM());
+    fresh.SetMemoSource(&memos);
+    fresh.SetMonths(1);
+    fresh.SetStartMonth(1);
+    fresh.FontDAY() = setting->FontDAY();
+    fresh.Changed();
+    auto* other = static_cast<TFrame_CAL*>(fresh.Frame_CAL().at(0));
+    other->setPalette(frame->palette());
+    const QImage expected = grab(other);
+    ASSERT_EQ(expected.size(), after.size());
+    const QRect grid = frame->StringGrid->geometry();
+    EXPECT_EQ(after.copy(grid), expected.copy(grid));
+}
+
 // ---- size and title ----
 
 TEST_F(FrameTest, SizeFollowsTheCellSizeAndTheTitleFont) {

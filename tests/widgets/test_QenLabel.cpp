@@ -87,6 +87,53 @@ TEST(QenLabelAutoSize, OffKeepsTheGivenSize) {
     EXPECT_EQ(l.size(), QSize(100, 20));
 }
 
+TEST(QenLabelFixedSize, KeepsItsSizeAndDrawsLikeALabelWhoseAutoSizeWasTurnedOff) {
+    TFont f;
+    f.Name = QStringLiteral("DejaVu Sans");
+    f.Height = -13;
+    f.Color = clWhite;
+    auto setUp = [&f](TQenLabel& l) {
+        l.SetColor(clBlack);
+        l.SetFont(f);
+        l.SetLeftMargins(6);
+        l.SetAlignment(taCenter);
+        l.SetCaption(QStringLiteral("メッセージ..."));
+        l.resize(120, 20);
+    };
+    TQenLabel fixed(nullptr, TQenLabel::FixedSize);
+    EXPECT_FALSE(fixed.AutoSize());
+    setUp(fixed);
+    TQenLabel turnedOff;
+    turnedOff.SetAutoSize(false);
+    setUp(turnedOff);
+    EXPECT_EQ(fixed.size(), QSize(120, 20));
+    EXPECT_EQ(grab(&fixed), grab(&turnedOff));
+}
+
+TEST(QenLabelFont, AFontChangedAfterDrawingIsTheOneDrawnAndMeasured) {
+    TFont small;
+    small.Name = QStringLiteral("DejaVu Sans");
+    small.Height = -10;
+    small.Color = clWhite;
+    TFont large = small;
+    large.Height = -18;
+    TQenLabel l;
+    l.SetColor(clBlack);
+    l.SetFont(small);
+    l.SetCaption(QStringLiteral("Hx"));
+    const QImage before = grab(&l);
+    l.SetFont(large);
+    EXPECT_EQ(l.DrawnFont().pixelSize(), 18);
+    EXPECT_EQ(l.height(), QFontMetrics(large.toQFont()).height());
+
+    TQenLabel fresh;
+    fresh.SetColor(clBlack);
+    fresh.SetFont(large);
+    fresh.SetCaption(QStringLiteral("Hx"));
+    EXPECT_NE(grab(&l), before);
+    EXPECT_EQ(grab(&l), grab(&fresh));
+}
+
 TEST(QenLabelShadow, NoneDrawsNoShadowAndAColourSitsOnePixelRightAndDown) {
     TQenLabel l;
     TFont f;

@@ -222,6 +222,32 @@ TEST_F(VyrLabelTest, SettingTheSameCaptionDoesNotRepaint) {
     label.removeEventFilter(&counter);
 }
 
+TEST_F(VyrLabelTest, CaptionsSetWhileHiddenAreDrawnOnceShown) {
+    // A hidden label takes new captions without working out what changed; shown again, it
+    // draws the last caption whole, like a label that only ever had it.
+    label.resize(200, 24);
+    label.SetTag(1);
+    label.show();
+    QApplication::processEvents();
+    label.hide();
+    label.SetCaption(QStringLiteral("Orvane - 12:00:00"));
+    label.SetCaption(QStringLiteral("Orvane - 12:00:01"));
+    label.show();
+    QApplication::processEvents();
+
+    TvyrLabel fresh;
+    fresh.SetFont(labelFont());
+    fresh.SetColor(clBlack);
+    fresh.SetCaption(QStringLiteral("Orvane - 12:00:01"));
+    fresh.resize(200, 24);
+    fresh.SetTag(1);
+    EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage());
+    // Ticking on from there repaints only as the shown label would.
+    label.SetCaption(QStringLiteral("Orvane - 12:00:02"));
+    fresh.SetCaption(QStringLiteral("Orvane - 12:00:02"));
+    EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage());
+}
+
 TEST_F(VyrLabelTest, BitmapFontRefusesTurningWithBeepAndMessage) {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANE_FIXTURES "/widgets/testbitmap.bdf"));
     ASSERT_GE(id, 0);
