@@ -238,7 +238,10 @@ TEST_P(EdgePlacementTest, PlacesWindowAndTabAtTheEdge) {
     g = h.waitForGeometry(
         win, [&](const QRect& r) { return E2eEdge::isOut(edge, r, mon); }, kSlideMs);
     ASSERT_TRUE(E2eEdge::isOut(edge, g, mon)) << "did not come out: " << describe(g);
-    EXPECT_TRUE(tabAgainstWindow(edge, h.geometry(tab), g));
+    // The tab is a window of its own, moved by a request of its own right after the calendar's:
+    // the server may answer between the two.
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return tabAgainstWindow(edge, h.geometry(tab), g); }, 500))
+        << "tab " << describe(h.geometry(tab)) << " window " << describe(g);
     h.screenshot(QStringLiteral("placement_%1_out").arg(QString::fromLatin1(c.name)));
 
     h.movePointer(mon.center());
@@ -316,7 +319,9 @@ TEST_P(EdgeMonitorTest, MonitorNumberSelectsTheMonitorAndAnAdjoiningOneKeepsItOu
     EXPECT_EQ(g.y(), 0);
     EXPECT_EQ(g.height(), 1024);
     if (tab) {
-        EXPECT_TRUE(tabAgainstWindow(edge, h.geometry(tab), h.geometry(win)));
+        EXPECT_TRUE(
+            E2eHarness::waitUntil([&] { return tabAgainstWindow(edge, h.geometry(tab), h.geometry(win)); }, 500))
+            << "tab " << describe(h.geometry(tab)) << " window " << describe(h.geometry(win));
     }
     h.screenshot(QStringLiteral("monitors_%1").arg(QString::fromLatin1(c.name)));
 }
