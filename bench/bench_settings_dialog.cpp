@@ -11,6 +11,7 @@
 #include "BenchQtMain.h"
 #include "edge/Orvane_FRM.h"
 #include "edge/TAB_FRM.h"
+#include "platform/Font.h"
 #include "settings/SettingCAL_FRM.h"
 #include "settings/Setting_FRM.h"
 #include "storage/LayeredSettings.h"
@@ -92,12 +93,14 @@ void runEvents(int ms) {
     loop.exec();
 }
 
-// The calendar as a person has it when they open its menu: shown, painted, its tab beside it,
-// its start's slide behind the edge over.
+// The calendar as a person has it when they open its menu: started as the program starts it
+// (the stored face names mapped to installed faces), shown, painted, its tab beside it, its
+// start's slide behind the edge over.
 struct Calendar {
     QTemporaryDir dir;
     std::unique_ptr<TFRM_ORVANE> w;
     Calendar() {
+        InstallFontSubstitutions();
         w = std::make_unique<TFRM_ORVANE>(dir.filePath(QStringLiteral("orvane")));
         w->show();
         w->CurrentLook().save(w->Settings());
