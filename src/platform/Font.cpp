@@ -112,6 +112,15 @@ int searchCellPixelSize(QFont f, int height) {
 
 } // namespace
 
+unsigned FontSetGeneration() {
+    CellSizeCache& cache = cellSizeCache();
+    {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        watchFontDatabase(cache);
+    }
+    return fontSetGeneration.load(std::memory_order_relaxed);
+}
+
 QFont TFont::toQFont() const {
     QFont f(Name);
     f.setBold(Style & fsBold);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -110,19 +111,61 @@ QString displayText(const QString& s) {
     return t;
 }
 
+// Text sizes measured before, for every label: measuring shapes the text, and a dialog made
+// anew each time it opens measures the same captions in the same fonts every time. Fonts sized
+// in points are left out (their pixels follow the screen), and the sizes are dropped when the
+// font set changes or too many texts were kept.
+struct TextSizeKey {
+    QString font; // QFont::key(): every attribute of the font
+    QString text;
+    bool operator==(const TextSizeKey&) const = default;
+};
+
+size_t qHash(const TextSizeKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.font, k.text);
+}
+
+struct TextSizeCache {
+    QHash<TextSizeKey, QSize> sizes;
+    unsigned generation = 0;
+};
+
+constexpr qsizetype kTextSizesKept = 512;
+
+QSize measureText(const QFont& font, const QString& caption) {
+    const QFontMetrics fm(font);
+    const QStringList lines = displayText(caption).split(QLatin1Char('\n'));
+    int w = 0;
+    for (const QString& line : lines) {
+        w = std::max(w, fm.horizontalAdvance(line));
+    }
+    return QSize(w, fm.height() * int(lines.size()));
+}
+
 } // namespace
 
 QSize TQenLabel::TextSize() const {
     if (FTextSizeKnown) {
         return FTextSize;
     }
-    const QFontMetrics fm(FQFont);
-    const QStringList lines = displayText(FCaption).split(QLatin1Char('\n'));
-    int w = 0;
-    for (const QString& line : lines) {
-        w = std::max(w, fm.horizontalAdvance(line));
+    if (FQFont.pixelSize() <= 0) {
+        FTextSize = measureText(FQFont, FCaption);
+    } else {
+        static TextSizeCache cache;
+        const unsigned generation = FontSetGeneration();
+        if (cache.generation != generation || cache.sizes.size() >= kTextSizesKept) {
+            cache.sizes.clear();
+            cache.generation = generation;
+        }
+        TextSizeKey key{FQFont.key(), FCaption};
+        const auto it = cache.sizes.constFind(key);
+        if (it != cache.sizes.constEnd()) {
+            FTextSize = *it;
+        } else {
+            FTextSize = measureText(FQFont, FCaption);
+            cache.sizes.insert(std::move(key), FTextSize);
+        }
     }
-    FTextSize = QSize(w, fm.height() * int(lines.size()));
     FTextSizeKnown = true;
     return FTextSize;
 }
