@@ -112,17 +112,20 @@ QString displayText(const QString& s) {
 }
 
 // Text sizes measured before, for every label: measuring shapes the text, and a dialog made
-// anew each time it opens measures the same captions in the same fonts every time. Fonts sized
-// in points are left out (their pixels follow the screen), and the sizes are dropped when the
-// font set changes or too many texts were kept.
+// anew each time it opens measures the same captions in the same fonts every time. A label's
+// drawn font follows from its face name, height and style alone (for the font set of the time);
+// fonts of no height are left out (sized in points, their pixels follow the screen), and the sizes
+// are dropped when the font set changes or too many texts were kept.
 struct TextSizeKey {
-    QString font; // QFont::key(): every attribute of the font
+    QString name;
+    int height;
+    int style;
     QString text;
     bool operator==(const TextSizeKey&) const = default;
 };
 
 size_t qHash(const TextSizeKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.font, k.text);
+    return qHashMulti(seed, k.name, k.height, k.style, k.text);
 }
 
 struct TextSizeCache {
@@ -148,7 +151,7 @@ QSize TQenLabel::TextSize() const {
     if (FTextSizeKnown) {
         return FTextSize;
     }
-    if (FQFont.pixelSize() <= 0) {
+    if (FFont.Height == 0) {
         FTextSize = measureText(FQFont, FCaption);
     } else {
         static TextSizeCache cache;
@@ -157,7 +160,7 @@ QSize TQenLabel::TextSize() const {
             cache.sizes.clear();
             cache.generation = generation;
         }
-        TextSizeKey key{FQFont.key(), FCaption};
+        TextSizeKey key{FFont.Name, FFont.Height, FFont.Style, FCaption};
         const auto it = cache.sizes.constFind(key);
         if (it != cache.sizes.constEnd()) {
             FTextSize = *it;
