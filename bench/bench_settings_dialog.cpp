@@ -11,6 +11,7 @@
 #include "BenchQtMain.h"
 #include "edge/Orvane_FRM.h"
 #include "edge/TAB_FRM.h"
+#include "platform/Font.h"
 #include "settings/SettingCAL_FRM.h"
 #include "settings/Setting_FRM.h"
 #include "storage/LayeredSettings.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,20 +86,44 @@ double timeToShown(const std::function<void()>& trigger, const std::function<QLi
     return std::chrono::duration<double>(watch.shown - start).count();
 }
 
+// Runs the event loop for ms milliseconds.
+void runEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The calendar as a person has it when they open its menu: started as the program starts it
+// (the stored face names mapped to installed faces), shown, painted, its tab beside it, its
+// start's slide behind the edge over.
 struct Calendar {
     QTemporaryDir dir;
     std::unique_ptr<TFRM_ORVANE> w;
     Calendar() {
+        InstallFontSubstitutions();
         w = std::make_unique<TFRM_ORVANE>(dir.filePath(QStringLiteral("orvane")));
         w->show();
         w->CurrentLook().save(w->Settings());
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline &&
+               !(exposed(w.get()) && (!w->FRM_TAB->isVisible() || exposed(w->FRM_TAB.get())))) {
+            runEvents(5);
+        }
+        // The expose events were painted; the first idle pass lays the window out and slides it.
+        runEvents(300);
+        while (Clock::now() < deadline && w->Sliding()) {
+            runEvents(10);
+        }
+        runEvents(100);
     }
 };
 
+// Both opening benchmarks open their dialog once untimed first, so that neither pays for what
+// the first dialog of a process loads (fonts, styles) in its timings.
 void BM_OpenSettingsDialog(benchmark::State& state) {
     Calendar cal;
-    for (auto _ : state) {
-        const double s = timeToShown(
+    const auto open = [&] {
+        return timeToShown(
             [&] {
                 cal.w->MNU_SETTING->trigger();
                 QCoreApplication::processEvents();
@@ -110,7 +136,10 @@ void BM_OpenSettingsDialog(benchmark::State& state) {
                 return {d, d->FRM_SETTINGCAL, d->FRM_TAB};
             },
             [&] { cal.w->SettingDialog()->reject(); });
-        state.SetIterationTime(s);
+    };
+    open();
+    for (auto _ : state) {
+        state.SetIterationTime(open());
     }
 }
 BENCHMARK(BM_OpenSettingsDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -170,8 +199,8 @@ void BM_OpenPlainDialog(benchmark::State& state) {
             current = nullptr;
         },
         Qt::QueuedConnection);
-    for (auto _ : state) {
-        const double s = timeToShown(
+    const auto open = [&] {
+        return timeToShown(
             [&] {
                 action.trigger();
                 QCoreApplication::processEvents();
@@ -183,7 +212,10 @@ void BM_OpenPlainDialog(benchmark::State& state) {
                 return {current, current->companion1, current->companion2};
             },
             [&] { current->reject(); });
-        state.SetIterationTime(s);
+    };
+    open();
+    for (auto _ : state) {
+        state.SetIterationTime(open());
     }
 }
 BENCHMARK(BM_OpenPlainDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -2,10 +2,14 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 int osMulDiv(int a, int b, int c) {
     if (c == 0) {
@@ -29,6 +33,94 @@ void TFont::setSize(int points) {
     Height = -osMulDiv(points, PixelsPerInch, 72);
 }
 
+namespace {
+
+// Bumped whenever the faces a name resolves to may change: fonts added to or removed from the
+// font database, and our substitutions installed. Cell-height sizes found under an older
+// generation are searched anew.
+std::atomic<unsigned> fontSetGeneration{0};
+
+void fontSetChanged() {
+    fontSetGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The pixel sizes found for cell heights. What decides one: the face name (and, for an empty
+// name, the application's default face), the style bits and the height.
+struct CellSizeKey {
+    QString name;
+    int style;
+    int height;
+    bool operator==(const CellSizeKey&) const = default;
+};
+
+size_t qHash(const CellSizeKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.name, k.style, k.height);
+}
+
+struct CellSizeCache {
+    std::mutex lock;
+    QHash<CellSizeKey, int> sizes;
+    unsigned generation = 0;
+    bool watching = false;
+};
+
+CellSizeCache& cellSizeCache() {
+    static CellSizeCache cache;
+    return cache;
+}
+
+// Starts following the font database once an application object exists (before that no font
+// can be added, and the cache starts empty for it).
+void watchFontDatabase(CellSizeCache& cache) {
+    if (cache.watching) {
+        return;
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        cache.watching = true;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { fontSetChanged(); });
+        QObject::connect(app, &QObject::destroyed, [] {
+            CellSizeCache& c = cellSizeCache();
+            const std::lock_guard<std::mutex> guard(c.lock);
+            c.watching = false;
+            c.sizes.clear();
+        });
+    }
+}
+
+// A cell height includes the internal leading: the pixel size from height * 2 / 3 up to height
+// whose line height comes closest to it, the smallest of equally close ones. A face's line height
+// never shrinks as its pixel size grows, so the search walks down from height and stops at the
+// first size whose line is shorter than the cell and further off than the best: every size below
+// is further off still. Each size tried loads the face at that size.
+int searchCellPixelSize(QFont f, int height) {
+    const int lowest = std::max(1, height * 2 / 3);
+    int best = height;
+    int bestDiff = 1 << 30;
+    for (int px = height; px >= lowest; --px) {
+        f.setPixelSize(px);
+        const int h = QFontMetrics(f).height();
+        const int diff = std::abs(h - height);
+        if (diff <= bestDiff) {
+            bestDiff = diff;
+            best = px;
+        } else if (h < height) {
+            break;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+unsigned FontSetGeneration() {
+    CellSizeCache& cache = cellSizeCache();
+    {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        watchFontDatabase(cache);
+    }
+    return fontSetGeneration.load(std::memory_order_relaxed);
+}
+
 QFont TFont::toQFont() const {
     QFont f(Name);
     f.setBold(Style & fsBold);
@@ -38,27 +130,32 @@ QFont TFont::toQFont() const {
     if (Height < 0) {
         f.setPixelSize(-Height);
     } else if (Height > 0) {
-        // A cell height includes the internal leading: the pixel size from Height * 2 / 3 up to
-        // Height whose line height comes closest to it, the smallest of equally close ones. A
-        // face's line height never shrinks as its pixel size grows, so the search walks down
-        // from Height and stops at the first size whose line is shorter than the cell and
-        // further off than the best: every size below is further off still. Each size tried
-        // loads the face at that size, which is what start-up would otherwise spend most on.
-        const int lowest = std::max(1, Height * 2 / 3);
-        int best = Height;
-        int bestDiff = 1 << 30;
-        for (int px = Height; px >= lowest; --px) {
-            f.setPixelSize(px);
-            const int h = QFontMetrics(f).height();
-            const int diff = std::abs(h - Height);
-            if (diff <= bestDiff) {
-                bestDiff = diff;
-                best = px;
-            } else if (h < Height) {
-                break;
+        // The search loads fonts through the system's font configuration on every call, so its
+        // answer is kept until the font set changes.
+        CellSizeCache& cache = cellSizeCache();
+        const CellSizeKey key{Name.isEmpty() ? QGuiApplication::font().family() : Name, Style & (fsBold | fsItalic),
+                              Height};
+        const unsigned generation = fontSetGeneration.load(std::memory_order_relaxed);
+        {
+            const std::lock_guard<std::mutex> guard(cache.lock);
+            watchFontDatabase(cache);
+            if (cache.generation != generation) {
+                cache.sizes.clear();
+                cache.generation = generation;
+            }
+            const auto it = cache.sizes.constFind(key);
+            if (it != cache.sizes.constEnd()) {
+                f.setPixelSize(*it);
+                return f;
             }
         }
+        const int best = searchCellPixelSize(f, Height);
         f.setPixelSize(best);
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        // A change of the font set during the search leaves its answer out.
+        if (cache.generation == fontSetGeneration.load(std::memory_order_relaxed)) {
+            cache.sizes.insert(key, best);
+        }
     }
     return f;
 }
@@ -95,4 +192,5 @@ void InstallFontSubstitutions() {
         QFont::removeSubstitutions(name);
         QFont::insertSubstitutions(name, m.faces);
     }
+    fontSetChanged();
 }

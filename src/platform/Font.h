@@ -44,6 +44,11 @@ struct TFont {
 // Round-half-away-from-zero a*b/c with 64-bit intermediate, like the OS's MulDiv (-1 on c == 0).
 int osMulDiv(int a, int b, int c);
 
+// Changes whenever the faces a font name resolves to may change (fonts added to or removed from
+// the font database, our substitutions installed): what was measured under another value must be
+// measured again.
+unsigned FontSetGeneration();
+
 // The face names the settings carry ("ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "MS UI Gothic", "Tahoma", ...)
 // are kept as they are stored; at start they are mapped to installed Japanese faces of the same
 // kind (Mincho for Mincho, Gothic for Gothic, proportional first where the name is proportional),

@@ -148,13 +148,12 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 
 } // namespace
 
-TQenEdit::TQenEdit(QWidget* parent) : QLineEdit(parent), FHistoryMenu(new QMenu(this)) {
+TQenEdit::TQenEdit(QWidget* parent) : QLineEdit(parent) {
     FErrFont = FFont;
     FErrFont.Color = clWhite;
     FZeroColor = FFont.Color;
     FValue = QString();
     FOldValue = FValue;
-    FHistoryMenu->setObjectName(QStringLiteral("HistoryMenu"));
     resize(121, 20);
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -767,6 +766,15 @@ void TQenEdit::keyPressEvent(QKeyEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // History and paste
 
+QMenu* TQenEdit::HistoryMenu() const {
+    // Made when first asked for: most boxes never have a history, and a menu is costly to make.
+    if (!FHistoryMenu) {
+        FHistoryMenu = new QMenu(const_cast<TQenEdit*>(this));
+        FHistoryMenu->setObjectName(QStringLiteral("HistoryMenu"));
+    }
+    return FHistoryMenu;
+}
+
 void TQenEdit::AddHistory(const QString& t) {
     if (t.isEmpty()) {
         return;
@@ -776,11 +784,12 @@ void TQenEdit::AddHistory(const QString& t) {
         FHistory.removeLast();
     }
     FHistory.prepend(t);
-    FHistoryMenu->clear();
+    QMenu* menu = HistoryMenu();
+    menu->clear();
     for (const QString& entry : std::as_const(FHistory)) {
         QString caption = entry;
         caption.replace(u'&', QStringLiteral("&&")); // no accelerators in the entries
-        QAction* a = FHistoryMenu->addAction(caption);
+        QAction* a = menu->addAction(caption);
         connect(a, &QAction::triggered, this, [this, entry] { ChooseHistory(entry); });
     }
 }
@@ -789,7 +798,7 @@ void TQenEdit::PopupHistory() {
     if (FHistory.isEmpty()) {
         return;
     }
-    FHistoryMenu->popup(mapToGlobal(QPoint(width(), 0)));
+    HistoryMenu()->popup(mapToGlobal(QPoint(width(), 0)));
 }
 
 void TQenEdit::ChooseHistory(const QString& entry) {

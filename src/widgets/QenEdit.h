@@ -130,7 +130,7 @@ public:
 
     // The value history, newest first (at most 15 texts).
     QStringList History() const { return FHistory; }
-    QMenu* HistoryMenu() const { return FHistoryMenu; }
+    QMenu* HistoryMenu() const;
     void AddHistory(const QString& text);
     // Pastes the clipboard with every line break removed.
     void Paste();
@@ -207,5 +207,5 @@ private:
     bool FExitDone = false;     // the leave sequence already ran for the focus move under way
     bool FValidating = false;   // ValidateEdit is storing its formatted text
     QStringList FHistory;
-    QMenu* FHistoryMenu;
+    mutable QMenu* FHistoryMenu = nullptr;
 };

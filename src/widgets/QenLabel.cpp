@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -120,19 +121,64 @@ QString displayText(const QString& s) {
     return t;
 }
 
+// Text sizes measured before, for every label: measuring shapes the text, and a dialog made
+// anew each time it opens measures the same captions in the same fonts every time. A label's
+// drawn font follows from its face name, height and style alone (for the font set of the time);
+// fonts of no height are left out (sized in points, their pixels follow the screen), and the sizes
+// are dropped when the font set changes or too many texts were kept.
+struct TextSizeKey {
+    QString name;
+    int height;
+    int style;
+    QString text;
+    bool operator==(const TextSizeKey&) const = default;
+};
+
+size_t qHash(const TextSizeKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.name, k.height, k.style, k.text);
+}
+
+struct TextSizeCache {
+    QHash<TextSizeKey, QSize> sizes;
+    unsigned generation = 0;
+};
+
+constexpr qsizetype kTextSizesKept = 512;
+
+QSize measureText(const QFont& font, const QString& caption) {
+    const QFontMetrics fm(font);
+    const QStringList lines = displayText(caption).split(QLatin1Char('\n'));
+    int w = 0;
+    for (const QString& line : lines) {
+        w = std::max(w, fm.horizontalAdvance(line));
+    }
+    return QSize(w, fm.height() * int(lines.size()));
+}
+
 } // namespace
 
 QSize TQenLabel::TextSize() const {
     if (FTextSizeKnown) {
         return FTextSize;
     }
-    const QFontMetrics fm(DrawnFont());
-    const QStringList lines = displayText(FCaption).split(QLatin1Char('\n'));
-    int w = 0;
-    for (const QString& line : lines) {
-        w = std::max(w, fm.horizontalAdvance(line));
+    if (FFont.Height == 0) {
+        FTextSize = measureText(DrawnFont(), FCaption);
+    } else {
+        static TextSizeCache cache;
+        const unsigned generation = FontSetGeneration();
+        if (cache.generation != generation || cache.sizes.size() >= kTextSizesKept) {
+            cache.sizes.clear();
+            cache.generation = generation;
+        }
+        TextSizeKey key{FFont.Name, FFont.Height, FFont.Style, FCaption};
+        const auto it = cache.sizes.constFind(key);
+        if (it != cache.sizes.constEnd()) {
+            FTextSize = *it;
+        } else {
+            FTextSize = measureText(DrawnFont(), FCaption);
+            cache.sizes.insert(std::move(key), FTextSize);
+        }
     }
-    FTextSize = QSize(w, fm.height() * int(lines.size()));
     FTextSizeKnown = true;
     return FTextSize;
 }

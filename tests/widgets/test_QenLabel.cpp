@@ -4,6 +4,7 @@
 
 #include "qen_test_helpers.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,33 @@ TEST(QenLabelFont, AFontChangedAfterDrawingIsTheOneDrawnAndMeasured) {
     fresh.SetCaption(QStringLiteral("Hx"));
     EXPECT_NE(grab(&l), before);
     EXPECT_EQ(grab(&l), grab(&fresh));
+}
+
+// Labels share what they measured; a face added after a label was measured is used by the next
+// label in a font of that name.
+TEST(QenLabelAutoSize, AFaceAddedAfterAMeasureIsMeasuredByTheNextLabel) {
+    TFont f;
+    f.Name = QStringLiteral("OrvaneTestBitmap");
+    f.Height = -13;
+    const QString caption = QStringLiteral("Orvane Tab");
+    const auto autoWidth = [&] {
+        const int w = QFontMetrics(f.toQFont()).horizontalAdvance(caption);
+        return w % 2 == 0 ? w + 1 : w;
+    };
+    TQenLabel before;
+    before.SetFont(f);
+    before.SetCaption(caption);
+    const int widthBefore = before.width();
+    EXPECT_EQ(widthBefore, autoWidth());
+
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANE_FIXTURES "/widgets/testbitmap.bdf"));
+    ASSERT_GE(id, 0);
+    ASSERT_NE(autoWidth(), widthBefore) << "the added face measures as the fallback did";
+    TQenLabel after;
+    after.SetFont(f);
+    after.SetCaption(caption);
+    EXPECT_EQ(after.width(), autoWidth());
+    QFontDatabase::removeApplicationFont(id);
 }
 
 TEST(QenLabelShadow, NoneDrawsNoShadowAndAColourSitsOnePixelRightAndDown) {
