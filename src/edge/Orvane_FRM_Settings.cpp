@@ -119,6 +119,16 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     FRM_TAB->SetAlphaBlend(look.AlphaBlend(), look.AlphaBlendValue);
     FRM_TAB->SetColor(look.Color);
 
+    // The hot key is released and asked for again before the settings are written, and the answer
+    // is read after: the display server answers while the file is written.
+    std::function<bool()> hotKeyAdded;
+    if (plan.reRegisterHotKey) {
+        HookHotKey->Delete(0);
+        if (plan.hotKey != scNone) {
+            hotKeyAdded = HookHotKey->AddLater(0, plan.hotKey);
+        }
+    }
+
     // One write of the whole looks. A refused write is reported once the calendar shows the new
     // looks; they stay in use for this run.
     QString saveFailure;
@@ -139,12 +149,9 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     ClampTabToWindow();
 
     QString hotKeyFailure;
-    if (plan.reRegisterHotKey) {
-        HookHotKey->Delete(0);
-        if (plan.hotKey != scNone && !HookHotKey->Add(0, plan.hotKey)) {
-            hotKeyFailure =
-                QStringLiteral("ホットキー「%1」は他のプログラムが使用中のため登録できませんでした。").arg(look.HotKey);
-        }
+    if (hotKeyAdded && !hotKeyAdded()) {
+        hotKeyFailure =
+            QStringLiteral("ホットキー「%1」は他のプログラムが使用中のため登録できませんでした。").arg(look.HotKey);
     }
     if (!saveFailure.isEmpty()) {
         showErrorBox(this, saveFailure);

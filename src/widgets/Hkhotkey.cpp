@@ -42,6 +42,14 @@ bool THookHotKey::Add(int Index, TShortCut HotKey) {
     return FService->registerHotKey(Index, ModifierFlags(HotKey), key);
 }
 
+std::function<bool()> THookHotKey::AddLater(int Index, TShortCut HotKey) {
+    const unsigned key = HotKey & 0xFF;
+    if (!FService || key == 0) {
+        return [] { return false; };
+    }
+    return FService->registerHotKeyLater(Index, ModifierFlags(HotKey), key);
+}
+
 bool THookHotKey::Delete(int Index) {
     return FService && FService->unregisterHotKey(Index);
 }

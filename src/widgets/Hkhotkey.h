@@ -24,6 +24,9 @@ public:
     // True when the platform accepted HotKey under Index. Fails for an empty shortcut, a key
     // without a system code, an Index already in use, or a combination another program holds.
     bool Add(int Index, TShortCut HotKey);
+    // Add in two halves: the request goes out now, the returned call gives Add's answer (and must
+    // be made before any other call on this object), so that the wait can overlap other work.
+    std::function<bool()> AddLater(int Index, TShortCut HotKey);
     // True when Index was registered and is now released.
     bool Delete(int Index);
     // Delete then Add (Add runs even when Delete failed); true only when both succeeded.

@@ -105,6 +105,27 @@ TEST_F(HotKeyOnXvfb, AddFailsWhileAnotherClientHoldsTheCombination) {
     other.ungrab(kKeysymQ, XCB_MOD_MASK_CONTROL);
 }
 
+// Registration in two halves: the grab is at the server before the answer is read, and the
+// answer is what Add would have said.
+TEST_F(HotKeyOnXvfb, AddLaterGrabsAtOnceAndAnswersLikeAdd) {
+    XTestClient other{xvfb.display()};
+    ASSERT_TRUE(other.grab(kKeysymQ, XCB_MOD_MASK_CONTROL));
+    std::function<bool()> refused = hook.AddLater(0, kCtrlQ);
+    EXPECT_FALSE(refused());
+    other.ungrab(kKeysymQ, XCB_MOD_MASK_CONTROL);
+    XTestClient third{xvfb.display()}; // the variants that were grabbed are released again
+    EXPECT_TRUE(third.grab(kKeysymQ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK));
+    third.ungrab(kKeysymQ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK);
+
+    std::function<bool()> added = hook.AddLater(0, kCtrlQ);
+    EXPECT_FALSE(other.grab(kKeysymQ, XCB_MOD_MASK_CONTROL)) << "the grab was not sent before the answer";
+    EXPECT_TRUE(added());
+    EXPECT_EQ(pressCtrl(kKeysymQ), std::vector<int>{0});
+    EXPECT_FALSE(hook.Add(0, kCtrlW)); // the index is taken once answered
+    EXPECT_TRUE(hook.Delete(0));
+    EXPECT_FALSE(hook.AddLater(0, TShortCut(0))());
+}
+
 TEST_F(HotKeyOnXvfb, SecondRegistrationOfOneIndexOrCombinationFails) {
     ASSERT_TRUE(hook.Add(0, kCtrlQ));
     EXPECT_FALSE(hook.Add(0, kCtrlW)); // index in use

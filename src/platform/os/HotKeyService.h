@@ -25,6 +25,14 @@ public:
     // another program or another registration, the id is already in use, the key is unknown or 0,
     // or there is no hot-key service on this display.
     virtual bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) = 0;
+    // The same registration in two halves, so that waiting for the system's answer can overlap
+    // other work: the request goes out now, and the returned call gives the answer registerHotKey
+    // would have given. It must be made before any other call on the service. Services whose
+    // answer takes no waiting register at once.
+    virtual std::function<bool()> registerHotKeyLater(int id, unsigned modifiers, unsigned virtualKey) {
+        const bool ok = registerHotKey(id, modifiers, virtualKey);
+        return [ok] { return ok; };
+    }
     // False when id was not registered.
     virtual bool unregisterHotKey(int id) = 0;
     // Called once per press of a registered combination, from the event loop of the thread that

@@ -190,27 +190,38 @@ std::vector<xcb_keycode_t> X11HotKeyService::keycodesFor(uint32_t keysym) const 
 // All or nothing: when any variant is refused (another client holds it: BadAccess), the variants
 // that did succeed are released again so no half-registered key is left behind.
 bool X11HotKeyService::grab(Registration& reg) {
+    return finishGrab(reg, sendGrab(reg));
+}
+
+// Nothing is sent for a key without keycodes; finishGrab then refuses it.
+X11HotKeyService::PendingGrab X11HotKeyService::sendGrab(Registration& reg) {
     reg.keycodes = keycodesFor(reg.keysym);
     reg.xmods = xModifiersFor(reg.modifiers);
+    PendingGrab pending;
     if (reg.keycodes.empty()) {
-        return false;
+        return pending;
     }
-    struct Pending {
-        xcb_keycode_t kc;
-        uint16_t mods;
-        xcb_void_cookie_t cookie;
-    };
-    std::vector<Pending> pending;
     for (xcb_keycode_t kc : reg.keycodes) {
         for (uint16_t lock : lockVariants()) {
             const uint16_t mods = reg.xmods | lock;
-            pending.push_back(
+            pending.keys.push_back(
                 {kc, mods, xcb_grab_key_checked(FConn, 0, FRoot, mods, kc, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
         }
     }
+    pending.sync = xcb_get_input_focus(FConn);
+    xcb_flush(FConn);
+    return pending;
+}
+
+bool X11HotKeyService::finishGrab(Registration& reg, const PendingGrab& pending) {
+    if (pending.keys.empty()) {
+        reg.grabbed = false;
+        return false;
+    }
+    free(xcb_get_input_focus_reply(FConn, pending.sync, nullptr));
     bool ok = true;
-    std::vector<const Pending*> succeeded;
-    for (const Pending& p : pending) {
+    std::vector<const PendingGrab::Key*> succeeded;
+    for (const PendingGrab::Key& p : pending.keys) {
         if (xcb_generic_error_t* err = xcb_request_check(FConn, p.cookie)) {
             // BadAccess: another client holds this combination; any other error refuses it too.
             ok = false;
@@ -220,7 +231,7 @@ bool X11HotKeyService::grab(Registration& reg) {
         }
     }
     if (!ok) {
-        for (const Pending* p : succeeded) {
+        for (const PendingGrab::Key* p : succeeded) {
             xcb_ungrab_key(FConn, p->kc, FRoot, p->mods);
         }
         xcb_flush(FConn);
@@ -242,23 +253,30 @@ void X11HotKeyService::ungrab(Registration& reg) {
 }
 
 bool X11HotKeyService::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
+    return registerHotKeyLater(id, modifiers, virtualKey)();
+}
+
+std::function<bool()> X11HotKeyService::registerHotKeyLater(int id, unsigned modifiers, unsigned virtualKey) {
     if (!FConn || FRegs.count(id)) {
-        return false;
+        return [] { return false; };
     }
     const uint32_t keysym = keysymForVirtualKey(virtualKey);
     modifiers &= HotKeyAlt | HotKeyControl | HotKeyShift;
     if (keysym == 0 || heldInProcess().count({keysym, modifiers})) {
-        return false;
+        return [] { return false; };
     }
     Registration reg;
     reg.modifiers = modifiers;
     reg.keysym = keysym;
-    if (!grab(reg)) {
-        return false;
-    }
-    heldInProcess().insert({keysym, modifiers});
-    FRegs.emplace(id, std::move(reg));
-    return true;
+    PendingGrab pending = sendGrab(reg);
+    return [this, id, reg = std::move(reg), pending = std::move(pending)]() mutable {
+        if (!finishGrab(reg, pending)) {
+            return false;
+        }
+        heldInProcess().insert({reg.keysym, reg.modifiers});
+        FRegs.emplace(id, std::move(reg));
+        return true;
+    };
 }
 
 bool X11HotKeyService::unregisterHotKey(int id) {

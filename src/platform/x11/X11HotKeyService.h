@@ -22,6 +22,7 @@ public:
     ~X11HotKeyService() override;
 
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
+    std::function<bool()> registerHotKeyLater(int id, unsigned modifiers, unsigned virtualKey) override;
     bool unregisterHotKey(int id) override;
     void setHandler(Handler handler) override { FHandler = std::move(handler); }
     void setForegroundWindow(QWindow* window) override;
@@ -45,7 +46,20 @@ private:
     std::vector<uint16_t> lockVariants() const;
     uint16_t xModifiersFor(unsigned modifiers) const;
     std::vector<xcb_keycode_t> keycodesFor(uint32_t keysym) const;
+    // A grab's requests, sent, and a request with a reply after them: once that reply is in, every
+    // grab's error (if any) is in too, so reading the answers takes no further round trip.
+    struct PendingGrab {
+        struct Key {
+            xcb_keycode_t kc;
+            uint16_t mods;
+            xcb_void_cookie_t cookie;
+        };
+        std::vector<Key> keys;
+        xcb_get_input_focus_cookie_t sync{};
+    };
     bool grab(Registration& reg);
+    PendingGrab sendGrab(Registration& reg);
+    bool finishGrab(Registration& reg, const PendingGrab& pending);
     void ungrab(Registration& reg);
     void keyboardChanged();
     int matchPress(xcb_keycode_t keycode, uint16_t state) const;
