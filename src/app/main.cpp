@@ -88,32 +88,19 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 }
 #endif
 
-// What the first text measured would otherwise load on the way to the window being mapped, loaded
+// What the first text measured would otherwise load on the way to the window being mapped, run
 // on a thread of its own while the main thread connects to the display and sets up the toolkit:
 // fontconfig's configuration (it parses dozens of XML files) and the Japanese eras. Both
-// libraries guard their own state, so either thread may come first; wait() is called before the
-// toolkit looks for its first font, so that fontconfig is never set up twice at once.
-class StartPreload {
-public:
-    StartPreload()
-        : FThread([] {
+// libraries guard their own state, so either thread may come first; the thread is joined before
+// the toolkit looks for its first font, so that fontconfig is never set up twice at once.
+void preloadForFirstText() {
 #ifndef _WIN32
-              FcInit();
+    FcInit();
 #endif
-              QString era;
-              int year = 0;
-              japaneseEra(Now(), era, year);
-          }) {
-    }
-    void wait() {
-        if (FThread.joinable()) {
-            FThread.join();
-        }
-    }
-
-private:
-    std::jthread FThread;
-};
+    QString era;
+    int year = 0;
+    japaneseEra(Now(), era, year);
+}
 
 } // namespace
 
@@ -142,11 +129,11 @@ int main(int argc, char** argv) {
     }
     // The environment is settled before the preload's thread starts: changing it while another
     // thread reads it (fontconfig does) is not safe.
-    StartPreload preload;
+    std::jthread preload(preloadForFirstText);
     OrvaneApplication app(argc, argv);
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
-    preload.wait();
+    preload.join();
     if (ownShmSetting) {
         qunsetenv("QT_XCB_NO_MITSHM");
     }
