@@ -68,9 +68,8 @@ TFRM_MEMO::TFRM_MEMO(QWidget* screenOf)
     GradationControl = new TGradationControl(this);
     GradationControl->setObjectName(QStringLiteral("GradationControl"));
     GradationControl->setGeometry(0, 116, 351, 17);
-    LBL_K = new TQenLabel(this);
+    LBL_K = new TQenLabel(this, TQenLabel::FixedSize);
     LBL_K->setObjectName(QStringLiteral("LBL_K"));
-    LBL_K->SetAutoSize(false);
     LBL_K->setGeometry(0, 116, 351, 17);
     LBL_K->SetTransparent(true);
     LBL_K->SetLeftMargins(5);

@@ -33,11 +33,10 @@ TFRM_SETTINGCAL::TFRM_SETTINGCAL(QWidget* AOwner)
     setFont(formFont().toQFont());
     resize(314, 237);
 
-    LBL_STATUS = new TQenLabel(this);
-    LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
     // The status line stands across the whole top (see fitToContent), its text centred: it is
     // never sized to its text.
-    LBL_STATUS->SetAutoSize(false);
+    LBL_STATUS = new TQenLabel(this, TQenLabel::FixedSize);
+    LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
     LBL_STATUS->setGeometry(0, 0, 59, 20);
     LBL_STATUS->SetAlignment(taCenter);
     LBL_STATUS->SetColor(clWindow);
