@@ -29,6 +29,11 @@ qint64 relaunchAsUser(const RelaunchRequest& request, QString* error) {
     return -1;
 }
 
+FontPageRelease ReleaseFontFilePages() {
+    // The system's font service maps the font files, not the process.
+    return {};
+}
+
 QString runningProgramPath(const char* argv0) {
     std::wstring path(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
