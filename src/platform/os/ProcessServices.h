@@ -28,8 +28,8 @@ QString runningProgramPath(const char* argv0);
 
 // What ReleaseFontFilePages gave back to the system.
 struct FontPageRelease {
-    int mappings = 0;    // font file mappings released
-    qint64 bytes = 0;    // their resident size before the release
+    int mappings = 0; // font file mappings released
+    qint64 bytes = 0; // their resident size before the release
 };
 
 // Working-set trim, for once the first window has been painted: the process's mappings of font

@@ -7,11 +7,11 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <grp.h>
+#include <malloc.h>
 #include <pwd.h>
-#include <strings.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
