@@ -38,9 +38,9 @@ struct FontPageRelease {
 // the glyphs it drew) are released from this process's resident memory. It does not make the
 // fonts smaller nor drop the file from the system's file cache: the pages stay there, shared,
 // and a page is mapped in again when a glyph not drawn yet needs it. Only mappings without any
-// private copy of a page are released, so nothing the process wrote is lost. Also returns the
-// free memory of the heap to the system. Linux: madvise(MADV_DONTNEED) on those mappings and
-// malloc_trim; other systems: nothing (their font files are not mapped by the process alone).
+// private copy of a page are released, so nothing the process wrote is lost. Linux:
+// madvise(MADV_DONTNEED) on those mappings, found in /proc/self/smaps; other systems: nothing is
+// released.
 FontPageRelease ReleaseFontFilePages();
 
 // Emits terminationRequested on the event loop for SIGTERM, SIGINT and SIGHUP (console close,

@@ -30,7 +30,7 @@ qint64 relaunchAsUser(const RelaunchRequest& request, QString* error) {
 }
 
 FontPageRelease ReleaseFontFilePages() {
-    // The system's font service maps the font files, not the process.
+    // Nothing is released here: the font pages stay as the system keeps them.
     return {};
 }
 

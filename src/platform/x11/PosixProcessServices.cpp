@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <strings.h>
@@ -226,9 +225,6 @@ FontPageRelease ReleaseFontFilePages() {
             released.bytes += qint64(m.rssKb) * 1024;
         }
     }
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
     return released;
 }
 
