@@ -14,6 +14,7 @@
 #include "edge/TAB_FRM.h"
 #include "platform/FormatDateTime.h"
 #include "platform/ShortCut.h"
+#include "platform/os/ProcessServices.h"
 #include "storage/IniVx.h"
 #include "widgets/FindControl.h"
 #include "widgets/Hkhotkey.h"
@@ -438,7 +439,12 @@ void TFRM_ORVANE::ConnectApplication() {
 
 void TFRM_ORVANE::FormShow() {
     if (QWindow* w = windowHandle()) {
-        new AfterFirstExposure(w, this, [this] { CommitStartWrites(); });
+        new AfterFirstExposure(w, this, [this] {
+            CommitStartWrites();
+            // The font pages the start read to shape and draw the first texts are not kept
+            // resident: what the window draws later is mostly in the toolkit's glyph cache.
+            ReleaseFontFilePages();
+        });
     } else {
         QMetaObject::invokeMethod(this, &TFRM_ORVANE::CommitStartWrites, Qt::QueuedConnection);
     }

@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +34,90 @@ TEST(TerminationSignals, GracefulStopRequestsArriveOnTheEventLoop) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_EQ(received, (QList<int>{SIGTERM, SIGHUP, SIGINT}));
+}
+
+// Resident kilobytes of the mapping that starts at the address, from /proc/self/smaps.
+long residentKb(const void* start) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%lx-", reinterpret_cast<unsigned long>(start));
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    bool in = false;
+    for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
+        if (line.startsWith(head)) {
+            in = true;
+        } else if (in && line.startsWith("Rss:")) {
+            return line.mid(4).trimmed().split(' ').first().toLong();
+        }
+    }
+    ADD_FAILURE() << "no mapping at " << head;
+    return -1;
+}
+
+// A mapping of a file made for the test, every page read (or written) once.
+struct TestMapping {
+    static constexpr size_t kSize = 1 << 20;
+    void* at = MAP_FAILED;
+    QByteArray content;
+
+    TestMapping(const QString& path, int protection) {
+        content.resize(kSize);
+        for (size_t i = 0; i < kSize; ++i) {
+            content[i] = char((i * 7 + i / 4096) & 0xFF);
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) {
+            return;
+        }
+        f.close();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        at = mmap(nullptr, kSize, protection, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (at != MAP_FAILED) {
+            long sum = 0;
+            for (size_t i = 0; i < kSize; i += 4096) {
+                sum += static_cast<const volatile char*>(at)[i];
+            }
+            EXPECT_NE(sum, -1);
+        }
+    }
+    ~TestMapping() {
+        if (at != MAP_FAILED) {
+            munmap(at, kSize);
+        }
+    }
+    bool readsAsFile() const { return std::memcmp(at, content.constData(), kSize) == 0; }
+};
+
+// Font files mapped read-only leave the resident memory and read the same afterwards; a mapping
+// holding a private copy of a page and a mapping of another kind of file are kept as they are.
+TEST(ReleaseFontFilePages, ReleasesReadOnlyFontMappingsOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestMapping font(dir.filePath(QStringLiteral("face.TTF")), PROT_READ);
+    TestMapping other(dir.filePath(QStringLiteral("face.dat")), PROT_READ);
+    // A font mapped for writing whose first page was written, then made read-only: the written
+    // page exists only in this process.
+    TestMapping copied(dir.filePath(QStringLiteral("copied.otf")), PROT_READ | PROT_WRITE);
+    ASSERT_NE(font.at, MAP_FAILED);
+    ASSERT_NE(other.at, MAP_FAILED);
+    ASSERT_NE(copied.at, MAP_FAILED);
+    static_cast<char*>(copied.at)[0] = 'W';
+    copied.content[0] = 'W';
+    ASSERT_EQ(mprotect(copied.at, TestMapping::kSize, PROT_READ), 0);
+    const long fontBefore = residentKb(font.at);
+    ASSERT_GE(fontBefore, 1024);
+
+    const FontPageRelease released = ReleaseFontFilePages();
+    EXPECT_GE(released.mappings, 1);
+    EXPECT_GE(released.bytes, fontBefore * 1024);
+    EXPECT_EQ(residentKb(font.at), 0);
+    EXPECT_EQ(residentKb(other.at), 1024);
+    EXPECT_EQ(residentKb(copied.at), 1024);
+    EXPECT_TRUE(font.readsAsFile());
+    EXPECT_TRUE(other.readsAsFile());
+    EXPECT_TRUE(copied.readsAsFile()) << "the written page was lost";
+    EXPECT_GT(residentKb(font.at), 0) << "read again, the pages are mapped in again";
 }
 
 class RelaunchTest : public ::testing::Test {

@@ -1,13 +1,19 @@
 // The face names stored in settings files resolve to installed Japanese faces of the same kind:
 // a Mincho name draws in a Mincho face, a Gothic name in a Gothic face, never in a generic
-// fallback.
+// fallback. Text drawn after the font file pages were released is drawn as before.
 #include "platform/Font.h"
+#include "platform/os/ProcessServices.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QStringList>
+#include <QtGui/private/qfont_p.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,6 +137,65 @@ TEST(FontCellHeight, FacesAddedOrSubstitutedAfterALookupAreSeenByTheNext) {
         // The new face answers some heights differently, or the case shows nothing.
         EXPECT_GT(changed, 0);
     }
+}
+
+// Resident kilobytes of the process's font file mappings.
+long fontFilesResidentKb() {
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    long kb = 0;
+    bool font = false;
+    for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !line.startsWith("Rss:")) {
+            font = fields.size() >= 6 && fields[5].toLower().endsWith(".ttf");
+        } else if (font && line.startsWith("Rss:")) {
+            kb += fields.value(1).toLong();
+        }
+    }
+    return kb;
+}
+
+QImage drawText(const QFont& font, const QString& text) {
+    QImage img(600, 60, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(img.rect(), Qt::AlignCenter, text);
+    return img;
+}
+
+// The glyphs of a text drawn after the release come from the file's pages mapped in again and
+// are drawn exactly as the same text was drawn before it. The face stays open throughout (a
+// font of another size keeps it), while the toolkit's fonts and glyph caches are dropped, so
+// the text is loaded again from the released mapping.
+TEST(FontPageRelease, TextDrawnAfterTheReleaseIsDrawnAsBefore) {
+    if (!QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) {
+        GTEST_SKIP() << "the IPA fonts (scripts/deps.sh) are not installed";
+    }
+    const auto font = [](int pixelSize) {
+        QFont f(QStringLiteral("IPAPGothic"));
+        f.setPixelSize(pixelSize);
+        f.setStyleStrategy(QFont::NoFontMerging);
+        return f;
+    };
+    const QRawFont keeper = QRawFont::fromFont(font(31));
+    ASSERT_TRUE(keeper.isValid());
+    const QString text = QString::fromUtf8("令和8年12月 火水木 金土日 2026/12/15 Orvane");
+    const QImage before = drawText(font(19), text);
+    QFontCache::instance()->clear();
+
+    const FontPageRelease released = ReleaseFontFilePages();
+    EXPECT_GE(released.mappings, 1);
+    EXPECT_GT(released.bytes, 0);
+    EXPECT_EQ(fontFilesResidentKb(), 0);
+    const QImage after = drawText(font(19), text);
+    EXPECT_GT(fontFilesResidentKb(), 0) << "the text was not loaded again from the font file";
+    EXPECT_EQ(after, before);
+    EXPECT_NE(after, drawText(font(19), QString())) << "nothing was drawn";
 }
 
 } // namespace

@@ -26,6 +26,23 @@ qint64 relaunchAsUser(const RelaunchRequest& request, QString* error = nullptr);
 // exists); argv0 is the fallback where the system cannot tell.
 QString runningProgramPath(const char* argv0);
 
+// What ReleaseFontFilePages gave back to the system.
+struct FontPageRelease {
+    int mappings = 0; // font file mappings released
+    qint64 bytes = 0; // their resident size before the release
+};
+
+// Working-set trim, for once the first window has been painted: the process's mappings of font
+// files (read-only views of files on disk, most of whose pages were touched once while the
+// first texts were shaped and rendered, since the toolkit copies the tables it keeps and caches
+// the glyphs it drew) are released from this process's resident memory. It does not make the
+// fonts smaller nor drop the file from the system's file cache: the pages stay there, shared,
+// and a page is mapped in again when a glyph not drawn yet needs it. Only mappings without any
+// private copy of a page are released, so nothing the process wrote is lost. Linux:
+// madvise(MADV_DONTNEED) on those mappings, found in /proc/self/smaps; other systems: nothing is
+// released.
+FontPageRelease ReleaseFontFilePages();
+
 // Emits terminationRequested on the event loop for SIGTERM, SIGINT and SIGHUP (console close,
 // logoff and shutdown on Windows). Created once; lives until the process ends.
 class TerminationSignals : public QObject {

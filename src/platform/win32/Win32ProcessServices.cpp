@@ -29,6 +29,11 @@ qint64 relaunchAsUser(const RelaunchRequest& request, QString* error) {
     return -1;
 }
 
+FontPageRelease ReleaseFontFilePages() {
+    // Nothing is released here: the font pages stay as the system keeps them.
+    return {};
+}
+
 QString runningProgramPath(const char* argv0) {
     std::wstring path(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));

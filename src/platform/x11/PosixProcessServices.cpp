@@ -10,11 +10,14 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <strings.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -154,6 +157,76 @@ QString runningProgramPath(const char* argv0) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool isFontFile(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot) {
+        return false;
+    }
+    for (const char* ext : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa", ".pcf"}) {
+        if (strcasecmp(dot, ext) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One mapping of /proc/self/smaps as far as the release needs it.
+struct Mapping {
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    bool candidate = false; // a font file, mapped without write access
+    long rssKb = 0;
+    long anonymousKb = -1; // pages of the mapping that became private copies
+};
+
+} // namespace
+
+FontPageRelease ReleaseFontFilePages() {
+    FontPageRelease released;
+    std::vector<Mapping> mappings;
+    if (FILE* f = std::fopen("/proc/self/smaps", "re")) {
+        char* line = nullptr;
+        size_t capacity = 0;
+        while (getline(&line, &capacity, f) > 0) {
+            unsigned long start = 0;
+            unsigned long end = 0;
+            char perms[5] = {};
+            int pathAt = 0;
+            if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &start, &end, perms, &pathAt) == 3 && pathAt > 0) {
+                char* path = line + pathAt;
+                path[std::strcspn(path, "\n")] = '\0';
+                Mapping m;
+                m.start = start;
+                m.end = end;
+                m.candidate = perms[0] == 'r' && perms[1] == '-' && path[0] == '/' && isFontFile(path);
+                mappings.push_back(m);
+            } else if (!mappings.empty()) {
+                long kb = 0;
+                if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
+                    mappings.back().rssKb = kb;
+                } else if (std::sscanf(line, "Anonymous: %ld kB", &kb) == 1) {
+                    mappings.back().anonymousKb = kb;
+                }
+            }
+        }
+        std::free(line);
+        std::fclose(f);
+    }
+    for (const Mapping& m : mappings) {
+        // A private copy of a page would be lost by the release, not read again from the file.
+        if (!m.candidate || m.anonymousKb != 0 || m.rssKb == 0) {
+            continue;
+        }
+        if (madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) == 0) {
+            ++released.mappings;
+            released.bytes += qint64(m.rssKb) * 1024;
+        }
+    }
+    return released;
+}
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
