@@ -71,6 +71,8 @@ bool piecesShapeAlike(const QString& s) {
 
 // A label's shaped pieces kept at most: a clock needs about seventy.
 constexpr qsizetype kShapedPiecesKept = 256;
+// The pieces one caption is laid out in at most.
+constexpr qsizetype kPiecesAtMost = 64;
 
 } // namespace
 
@@ -152,6 +154,7 @@ void TvyrLabel::SetFont(const TFont& f) {
     FQFont = FFont.toQFont();
     FTrueType = -1;
     FShaped.clear();
+    FPieces.clear();
     forgetLayout();
     FLetterIWidth = -1;
     FTextHeight = -1;
@@ -172,15 +175,13 @@ void TvyrLabel::forgetLayout() {
 }
 
 const TvyrLabel::Piece* TvyrLabel::shapedPiece(const QString& text) const {
-    if (auto it = FShaped.constFind(text); it != FShaped.cend()) {
-        return &*it;
+    if (auto it = FShaped.find(text); it != FShaped.end()) {
+        return &it->second;
     }
-    if (FShaped.size() >= kShapedPiecesKept) {
+    if (qsizetype(FShaped.size()) >= kShapedPiecesKept) {
         // Pieces still placed are shaped again when next looked up.
         FShaped.clear();
-        for (PlacedPiece& placed : FPieces) {
-            placed.piece = nullptr;
-        }
+        FPieces.clear();
         FPiecesValid = false;
     }
     QTextLayout layout(text, FQFont);
@@ -201,7 +202,7 @@ const TvyrLabel::Piece* TvyrLabel::shapedPiece(const QString& text) const {
     } else {
         layout.endLayout();
     }
-    return &*FShaped.insert(text, std::move(piece));
+    return &FShaped.emplace(text, std::move(piece)).first->second;
 }
 
 const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
@@ -211,7 +212,6 @@ const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
     // The pieces of the last layout are looked at first: a tick keeps most of them.
     QList<PlacedPiece> before = std::move(FPieces);
     FPieces.clear();
-    qreal x = 0;
     auto place = [&](qsizetype from, qsizetype to) {
         PlacedPiece placed;
         const QStringView text = QStringView(FCaption).sliced(from, to - from);
@@ -222,19 +222,24 @@ const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
         } else {
             placed.text = text.toString();
         }
-        placed.x = x;
         FPieces.append(std::move(placed));
     };
     const qsizetype n = FCaption.size();
-    if (!piecesShapeAlike(FCaption)) {
+    // A new piece where digits begin or end.
+    auto startsPiece = [this](qsizetype i) { return isAsciiDigit(FCaption[i]) != isAsciiDigit(FCaption[i - 1]); };
+    qsizetype count = n > 0 ? 1 : 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        count += startsPiece(i);
+    }
+    // Far more pieces than a clock's are not worth keeping apart (nor could all of them be kept).
+    if (count > kPiecesAtMost || !piecesShapeAlike(FCaption)) {
         if (n > 0) {
             place(0, n);
         }
     } else {
         qsizetype start = 0;
         for (qsizetype i = 1; i <= n; ++i) {
-            // A new piece where digits begin or end.
-            if (i == n || isAsciiDigit(FCaption[i]) != isAsciiDigit(FCaption[i - 1])) {
+            if (i == n || startsPiece(i)) {
                 place(start, i);
                 start = i;
             }
@@ -251,7 +256,7 @@ const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
             FPieces[i].piece = shaped;
         }
     }
-    x = 0;
+    qreal x = 0;
     for (PlacedPiece& placed : FPieces) {
         placed.x = x;
         x += placed.piece->advance;

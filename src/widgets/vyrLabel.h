@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <QGlyphRun>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPainterPath>
@@ -16,6 +15,8 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <unordered_map>
 
 class QPainter;
 
@@ -147,7 +148,8 @@ private:
     mutable bool FPiecesValid = false;
     mutable qreal FCaptionAdvance = 0;
     mutable int FCaptionWidth = -1;
-    mutable QHash<QString, Piece> FShaped;
+    // Node-based: a piece stays where it is while others are added.
+    mutable std::unordered_map<QString, Piece> FShaped;
     mutable int FLetterIWidth = -1;
     mutable int FTextHeight = -1;
     mutable int FAscent = 0;

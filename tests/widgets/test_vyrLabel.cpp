@@ -290,6 +290,30 @@ TEST_F(VyrLabelTest, ACaptionInPiecesIsDrawnAsTheWholeText) {
     }
 }
 
+// A label shown for long goes through far more pieces than it keeps: the shaped pieces it drops
+// are shaped again, and what it draws stays what a new label draws.
+TEST_F(VyrLabelTest, MorePiecesThanAreKeptStillDrawTheCaption) {
+    label.resize(24, 200);
+    label.SetTag(0);
+    label.SetAngle(270);
+    label.show();
+    TvyrLabel fresh;
+    fresh.SetFont(labelFont());
+    fresh.SetColor(clBlack);
+    fresh.resize(24, 200);
+    fresh.SetTag(0);
+    fresh.SetAngle(270);
+    for (int i = 0; i < 700; i += 7) {
+        const QString caption = QStringLiteral("Orvane - %1:%2 %3").arg(i).arg(i * 3).arg(i % 60);
+        label.SetCaption(caption);
+        QApplication::processEvents();
+        if (i % 140 == 0) {
+            fresh.SetCaption(caption);
+            EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage()) << caption.toStdString();
+        }
+    }
+}
+
 TEST_F(VyrLabelTest, BitmapFontRefusesTurningWithBeepAndMessage) {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVANE_FIXTURES "/widgets/testbitmap.bdf"));
     ASSERT_GE(id, 0);
