@@ -481,23 +481,12 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     if (admin) {
         // The administrator mark stays whole within the line's margins: where the whole text
         // does not fit, a shorter clock is drawn in its place.
-        // The mark is the same at every second: its width is measured once per font, and each
-        // second only the clock before it (a plain run of digits and signs, quickly measured).
-        static QFont markFont;
-        static qreal markWidth = -1;
+        // The clock's pieces (and the mark) recur from second to second: they are measured once.
+        static PieceWidths widths;
         const QFont& font = LBL_STATUS->DrawnFont();
-        const QFontMetricsF fm(font);
-        const QString mark = QString::fromUtf16(kAdminMark);
-        if (markWidth < 0 || !(markFont == font)) {
-            markFont = font;
-            markWidth = fm.horizontalAdvance(mark);
-        }
         const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
-        const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin, [&](const QString& t) {
-            const qreal w =
-                t.endsWith(mark) ? fm.horizontalAdvance(t.chopped(mark.size())) + markWidth : fm.horizontalAdvance(t);
-            return qRound(w) <= room;
-        });
+        const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
+                                             [&](const QString& t) { return qRound(widths.width(font, t)) <= room; });
         LBL_STATUS->SetShownText(shown == text ? QString() : shown);
     }
 }
