@@ -279,10 +279,6 @@ bool TFRM_ORVANE::event(QEvent* e) {
         }
         return true;
     }
-    if (t == UM_HIDDEN_LOOK) {
-        finishHiddenLook();
-        return true;
-    }
     if (t == UM_EDGE_LEAVE) {
         CALSetting->SetStatus(QString());
         Timer->stop();
@@ -329,17 +325,14 @@ bool TFRM_ORVANE::hiddenLookWanted() const {
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
     // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed. The
-    // question goes out now and its answer is read once the events this wake brought (the
-    // tick's repaint) are handled, by when it has come: the program does not sleep for it.
+    // question goes out now and its answer is read by the idle pass that follows this wake, once
+    // the events it brought (the tick's repaint) are handled, by when it has come: the program
+    // does not sleep for it, nor wakes once more for an event of its own.
     if (!hiddenLookWanted()) {
         return;
     }
     windowService().requestPointerPosition();
-    if (!FHiddenLookQueued) {
-        FHiddenLookQueued = true;
-        // After the repaint, which Qt posts at low priority too.
-        QCoreApplication::postEvent(this, new QEvent(UM_HIDDEN_LOOK), Qt::LowEventPriority);
-    }
+    FHiddenLookQueued = true;
 }
 
 void TFRM_ORVANE::finishHiddenLook() {
@@ -512,6 +505,9 @@ void TFRM_ORVANE::armHiddenPoll() {
 }
 
 void TFRM_ORVANE::ApplicationEventsIdle() {
+    if (FHiddenLookQueued) {
+        finishHiddenLook();
+    }
     if (QenHighDPI->Enabled() && QenHighDPI->DPIChangeScale) {
         displayRelayout();
         return;
