@@ -7,10 +7,14 @@
 # With ORVANE_BASELINE set to another build of the program, that build runs beside it on a display
 # of its own through the same states, so that a change is compared under the same load.
 #   bench/idle_cpu.sh            (ORVANE_BENCH_SECONDS sets the window, default 60 s)
+# ORVANE_BENCH_SETTLE sets the wait before the first window (default 4 s). The tab's clock keeps
+# the text it has drawn: in its first minute it meets each second's digits for the first time, so
+# a program that has run for a while (a settle of 60 s or more) rests cheaper than a new one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib/xsession.bash
 SECS=${ORVANE_BENCH_SECONDS:-60}
+SETTLE=${ORVANE_BENCH_SETTLE:-4}
 
 bench_copy_program "$WORK/app"
 
@@ -39,7 +43,7 @@ drive() {
   done
 }
 drive mousemove 900 500
-sleep 4 # start-up and the first slide behind the edge are not part of any figure
+sleep "$SETTLE" # start-up and the first slide behind the edge are not part of any figure
 
 # Left edge, default size: hidden means only the 2-px sliver is on the screen (x < 0), out means
 # the window stands at x = 0.
@@ -67,7 +71,7 @@ measure() { # state
   fi
 }
 
-echo "processor time in ${SECS} s (targets per 60 s: hidden 30 ms + X 15 ms, held 60 ms, out by pointer 150 ms)"
+echo "processor time in ${SECS} s, from ${SETTLE} s after the start (targets per 60 s: hidden 30 ms + X 15 ms, held 60 ms, out by pointer 150 ms)"
 scale=$(awk -v s="$SECS" 'BEGIN { print s / 60 }')
 target() { awk -v t="$1" -v k="$scale" 'BEGIN { printf "%.1f", t * k }'; }
 

@@ -10,6 +10,3 @@ inline const QEvent::Type CM_MOUSELEAVE = static_cast<QEvent::Type>(QEvent::User
 // Arm the dwell timer / cancel it and slide back.
 inline const QEvent::Type UM_EDGE_ENTER = static_cast<QEvent::Type>(QEvent::User + 0x401);
 inline const QEvent::Type UM_EDGE_LEAVE = static_cast<QEvent::Type>(QEvent::User + 0x402);
-// The answer to the hidden poll's question about the pointer is read (posted at low priority,
-// after the repaint the same wake brought).
-inline const QEvent::Type UM_HIDDEN_LOOK = static_cast<QEvent::Type>(QEvent::User + 0x403);

@@ -279,10 +279,6 @@ bool TFRM_ORVANE::event(QEvent* e) {
         }
         return true;
     }
-    if (t == UM_HIDDEN_LOOK) {
-        finishHiddenLook();
-        return true;
-    }
     if (t == UM_EDGE_LEAVE) {
         CALSetting->SetStatus(QString());
         Timer->stop();
@@ -329,17 +325,14 @@ bool TFRM_ORVANE::hiddenLookWanted() const {
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
     // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed. The
-    // question goes out now and its answer is read once the events this wake brought (the
-    // tick's repaint) are handled, by when it has come: the program does not sleep for it.
+    // question goes out now and its answer is read by the idle pass that follows this wake, once
+    // the events it brought (the tick's repaint) are handled, by when it has come: the program
+    // does not sleep for it, nor wakes once more for an event of its own.
     if (!hiddenLookWanted()) {
         return;
     }
     windowService().requestPointerPosition();
-    if (!FHiddenLookQueued) {
-        FHiddenLookQueued = true;
-        // After the repaint, which Qt posts at low priority too.
-        QCoreApplication::postEvent(this, new QEvent(UM_HIDDEN_LOOK), Qt::LowEventPriority);
-    }
+    FHiddenLookQueued = true;
 }
 
 void TFRM_ORVANE::finishHiddenLook() {
@@ -481,10 +474,12 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     if (admin) {
         // The administrator mark stays whole within the line's margins: where the whole text
         // does not fit, a shorter clock is drawn in its place.
-        const QFontMetrics fm(LBL_STATUS->DrawnFont());
+        // The clock's pieces (and the mark) recur from second to second: they are measured once.
+        static PieceWidths widths;
+        const QFont& font = LBL_STATUS->DrawnFont();
         const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
         const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
-                                             [&](const QString& t) { return fm.horizontalAdvance(t) <= room; });
+                                             [&](const QString& t) { return qRound(widths.width(font, t)) <= room; });
         LBL_STATUS->SetShownText(shown == text ? QString() : shown);
     }
 }
@@ -510,6 +505,9 @@ void TFRM_ORVANE::armHiddenPoll() {
 }
 
 void TFRM_ORVANE::ApplicationEventsIdle() {
+    if (FHiddenLookQueued) {
+        finishHiddenLook();
+    }
     if (QenHighDPI->Enabled() && QenHighDPI->DPIChangeScale) {
         displayRelayout();
         return;

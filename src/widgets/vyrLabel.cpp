@@ -8,12 +8,14 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,38 @@ QImage& sharedPicture(QSize atLeast) {
 QColor opaque(TColor c) {
     return toQColor(ColorToRGB(c));
 }
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Text with letters written right to left, combining marks or letters outside the basic plane
+// is laid out whole: the order of right-to-left pieces on the line is the bidirectional
+// algorithm's, and marks and such letters may be shaped with their neighbours.
+bool piecesShapeAlike(const QString& s) {
+    for (QChar c : s) {
+        if (c.isSurrogate() || c.isMark()) {
+            return false;
+        }
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirAN:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A label's shaped pieces kept at most: a clock needs about seventy.
+constexpr qsizetype kShapedPiecesKept = 256;
+// The pieces one caption is laid out in at most.
+constexpr qsizetype kPiecesAtMost = 64;
 
 } // namespace
 
@@ -96,34 +130,34 @@ void TvyrLabel::SetCaption(const QString& s) {
     if (s == FCaption) {
         return;
     }
-    const QString before = FCaption;
-    const int beforeWidth = FCaptionWidth;
-    FCaption = s;
-    FCaptionWidth = -1;
-    if (FAutoSize) {
+    if (FAutoSize || !isVisible()) {
+        // Not on the screen (or sized anew): there is no drawn part to keep, and the caption is
+        // laid out when it is first measured or painted (a start sets the tab's caption before
+        // the tab is shown).
+        FCaption = s;
+        forgetLayout();
         adjustSize();
         update();
         return;
     }
-    if (!isVisible()) {
-        // Not on the screen: there is no drawn part to keep, and the caption is measured when
-        // it is first painted (a start sets the tab's caption before the tab is shown).
-        update();
-        return;
-    }
-    // A ticking clock changes its last letters only: repainting (and sending to the screen)
-    // just those keeps a tick cheap.
-    update(changedArea(before, beforeWidth));
+    const QList<PlacedPiece> before = pieces();
+    const int beforeWidth = FCaptionWidth;
+    const QString beforeText = std::exchange(FCaption, s);
+    forgetLayout();
+    // A ticking clock changes its last pieces only: repainting (and sending to the screen) just
+    // those keeps a tick cheap.
+    update(changedArea(beforeText, before, beforeWidth));
 }
 
 void TvyrLabel::SetFont(const TFont& f) {
     FFont = f;
     FQFont = FFont.toQFont();
     FTrueType = -1;
-    FCaptionWidth = -1;
+    FShaped.clear();
+    FPieces.clear();
+    forgetLayout();
     FLetterIWidth = -1;
     FTextHeight = -1;
-    FPrefixWidth = -1;
     adjustSize();
     update();
 }
@@ -133,6 +167,102 @@ bool TvyrLabel::trueType() const {
         FTrueType = IsTrueTypeFont(FQFont);
     }
     return FTrueType;
+}
+
+void TvyrLabel::forgetLayout() {
+    FPiecesValid = false;
+    FCaptionWidth = -1;
+}
+
+const TvyrLabel::Piece* TvyrLabel::shapedPiece(const QString& text) const {
+    if (auto it = FShaped.find(text); it != FShaped.end()) {
+        return &it->second;
+    }
+    if (qsizetype(FShaped.size()) >= kShapedPiecesKept) {
+        // Pieces still placed are shaped again when next looked up.
+        FShaped.clear();
+        FPieces.clear();
+        FPiecesValid = false;
+    }
+    QTextLayout layout(text, FQFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    Piece piece;
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        piece.runs = layout.glyphRuns();
+        piece.advance = line.horizontalAdvance();
+        piece.ascent = line.ascent();
+    } else {
+        layout.endLayout();
+    }
+    return &FShaped.emplace(text, std::move(piece)).first->second;
+}
+
+const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
+    if (FPiecesValid) {
+        return FPieces;
+    }
+    // The pieces of the last layout are looked at first: a tick keeps most of them.
+    QList<PlacedPiece> before = std::move(FPieces);
+    FPieces.clear();
+    auto place = [&](qsizetype from, qsizetype to) {
+        PlacedPiece placed;
+        const QStringView text = QStringView(FCaption).sliced(from, to - from);
+        const qsizetype i = FPieces.size();
+        if (i < before.size() && before[i].piece && before[i].text == text) {
+            placed.text = std::move(before[i].text);
+            placed.piece = before[i].piece;
+        } else {
+            placed.text = text.toString();
+        }
+        FPieces.append(std::move(placed));
+    };
+    const qsizetype n = FCaption.size();
+    // A new piece where digits begin or end.
+    auto startsPiece = [this](qsizetype i) { return isAsciiDigit(FCaption[i]) != isAsciiDigit(FCaption[i - 1]); };
+    qsizetype count = n > 0 ? 1 : 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        count += startsPiece(i);
+    }
+    // Far more pieces than a clock's are not worth keeping apart (nor could all of them be kept).
+    if (count > kPiecesAtMost || !piecesShapeAlike(FCaption)) {
+        if (n > 0) {
+            place(0, n);
+        }
+    } else {
+        qsizetype start = 0;
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (i == n || startsPiece(i)) {
+                place(start, i);
+                start = i;
+            }
+        }
+    }
+    // Placed one after the other; shaping a piece may drop the kept ones (and their places).
+    FPiecesValid = true;
+    for (qsizetype i = 0; i < FPieces.size(); ++i) {
+        if (!FPieces[i].piece) {
+            const Piece* shaped = shapedPiece(FPieces[i].text);
+            if (!FPiecesValid) {
+                return pieces();
+            }
+            FPieces[i].piece = shaped;
+        }
+    }
+    qreal x = 0;
+    for (PlacedPiece& placed : FPieces) {
+        placed.x = x;
+        x += placed.piece->advance;
+    }
+    FCaptionAdvance = x;
+    return FPieces;
 }
 
 int TvyrLabel::captionWidth() const {
@@ -159,17 +289,6 @@ QPoint TvyrLabel::captionOrigin() const {
     return TextOrigin(FAngle, FTag, size(), QSize(w, h), letterISize());
 }
 
-int TvyrLabel::prefixWidth(qsizetype n) const {
-    // A ticking clock keeps its first letters for many ticks (up to the tens of the seconds for
-    // ten of them): their width is measured once, not at every tick.
-    const QStringView prefix = QStringView(FCaption).left(n);
-    if (FPrefixWidth < 0 || prefix != FPrefix) {
-        FPrefix = prefix.toString();
-        FPrefixWidth = QFontMetrics(FQFont).horizontalAdvance(FPrefix);
-    }
-    return FPrefixWidth;
-}
-
 QSize TvyrLabel::letterISize() const {
     if (FLetterIWidth < 0) {
         FLetterIWidth = QFontMetrics(FQFont).horizontalAdvance(QStringLiteral("i"));
@@ -179,47 +298,46 @@ QSize TvyrLabel::letterISize() const {
 
 int TvyrLabel::textHeight() const {
     if (FTextHeight < 0) {
-        FTextHeight = QFontMetrics(FQFont).height();
+        const QFontMetrics fm(FQFont);
+        FTextHeight = fm.height();
+        FAscent = fm.ascent();
     }
     return FTextHeight;
 }
 
-QRect TvyrLabel::changedArea(const QString& before, int beforeWidth) const {
+QRect TvyrLabel::changedArea(const QString& beforeText, const QList<PlacedPiece>& before, int beforeWidth) const {
     const QRect all = rect();
     if (FTransparent || !FGlyph.isNull() || FStyle == vyrOutLine || all.isEmpty()) {
         return all;
     }
-    const qsizetype common = std::min(before.size(), FCaption.size());
+    const QList<PlacedPiece>& now = pieces();
     qsizetype p = 0;
-    while (p < common && before[p] == FCaption[p]) {
+    while (p < now.size() && p < before.size() && now[p].text == before[p].text) {
         ++p;
-    }
-    // The letter before the first change is repainted too: a kerning pair or a glyph reaching
-    // beyond its advance may join it to the changed one.
-    p = std::max<qsizetype>(0, p - 1);
-    if (p > 0 && FCaption[p].isLowSurrogate()) {
-        --p;
     }
     if (p == 0) {
         return all;
     }
+    // The first changed piece starts where the old one did (the pieces before it are the same);
+    // past the end of the shorter text the old caption's end is the start.
+    const qreal start = p < now.size() ? now[p].x : FCaptionAdvance;
     const QPoint origin = captionOrigin();
     if (!originIgnoresWidth()) {
         if (beforeWidth < 0) {
-            beforeWidth = QFontMetrics(FQFont).horizontalAdvance(before);
+            beforeWidth = QFontMetrics(FQFont).horizontalAdvance(beforeText);
         }
         if (origin != TextOrigin(FAngle, FTag, size(), QSize(beforeWidth, textHeight()), letterISize())) {
             return all;
         }
     }
-    // Raised and lowered letters are drawn up to 2 px off, the shadow its depth off.
+    // Raised and lowered letters are drawn up to 2 px off, the shadow its depth off; a glyph may
+    // reach a little beyond its advance.
     const int margin = 4 + F3DEffect->Depth();
-    const qreal start = prefixWidth(p) - margin;
     const qreal length = width() + height() + 2 * margin; // beyond the label's far end
     QTransform t;
     t.translate(origin.x(), origin.y());
     t.rotate(-(((FAngle % 360) + 360) % 360));
-    const QRect r = t.mapRect(QRectF(start, -margin, length, textHeight() + 2 * margin)).toAlignedRect();
+    const QRect r = t.mapRect(QRectF(start - margin, -margin, length, textHeight() + 2 * margin)).toAlignedRect();
     const QRect changed = r.adjusted(-1, -1, 1, 1) & all;
     // Changed letters outside the label: the text does not run the way the label stands; the
     // whole label is repainted rather than trusting the measure.
@@ -235,8 +353,7 @@ void TvyrLabel::adjustSize() {
     if (!FAutoSize) {
         return;
     }
-    const QFontMetrics fm(FQFont);
-    const QRectF text(0, 0, captionWidth(), fm.height());
+    const QRectF text(0, 0, captionWidth(), textHeight());
     QTransform t;
     t.rotate(-(((FAngle % 360) + 360) % 360));
     const QRect box = t.mapRect(text).toAlignedRect();
@@ -341,18 +458,30 @@ void TvyrLabel::resizeEvent(QResizeEvent* e) {
     update();
 }
 
-void TvyrLabel::drawCaption(QPainter& p, int x, int y, TColor c) const {
+void TvyrLabel::drawCaption(QPainter& p, int x, int y, TColor c, qreal from, qreal to) const {
     p.save();
     p.setPen(opaque(c));
     p.translate(x, y);
     p.rotate(-(((FAngle % 360) + 360) % 360));
-    p.drawText(QPoint(0, QFontMetrics(p.font()).ascent()), FCaption);
+    textHeight();
+    for (const PlacedPiece& placed : pieces()) {
+        if (placed.x > to || placed.x + placed.piece->advance < from) {
+            continue;
+        }
+        const QPointF at(placed.x, FAscent - placed.piece->ascent);
+        for (const QGlyphRun& run : placed.piece->runs) {
+            p.drawGlyphRun(at, run);
+        }
+    }
     p.restore();
 }
 
 QPainterPath TvyrLabel::captionPath(const QFont& f, int x, int y) const {
     QPainterPath path;
-    path.addText(QPointF(0, QFontMetrics(f).ascent()), f, FCaption);
+    const int ascent = QFontMetrics(f).ascent();
+    for (const PlacedPiece& placed : pieces()) {
+        path.addText(QPointF(placed.x, ascent), f, placed.text);
+    }
     QTransform t;
     t.translate(x, y);
     t.rotate(-(((FAngle % 360) + 360) % 360));
@@ -379,6 +508,20 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
     const int x0 = origin.x();
     const int y0 = origin.y();
 
+    // The stretch of the caption that reaches into the area, with room for the shadow and the
+    // raised and lowered letters' offsets and for glyphs reaching beyond their advance.
+    qreal from = 0;
+    qreal to = 0;
+    {
+        const int margin = 4 + F3DEffect->Depth();
+        QTransform t;
+        t.translate(x0, y0);
+        t.rotate(-(((FAngle % 360) + 360) % 360));
+        const QRectF along = t.inverted().mapRect(QRectF(area));
+        from = along.left() - margin;
+        to = along.right() + margin;
+    }
+
     QImage& picture = sharedPicture(size);
     const QColor fill = opaque(labelColor);
     {
@@ -394,7 +537,7 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
             const QPoint d = Tvyr3DEffect::Offset(F3DEffect->Orientation(), depth);
             const TColor shadow = ColorToRGB(F3DEffect->ShadowedColor());
             if (F3DEffect->Style() == vyrCool) {
-                drawCaption(p, x0 + d.x(), y0 + d.y(), shadow);
+                drawCaption(p, x0 + d.x(), y0 + d.y(), shadow, from, to);
             } else {
                 const int n = std::max(std::abs(d.x()), std::abs(d.y()));
                 for (int k = n; k >= 1; --k) {
@@ -404,7 +547,7 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
                         c = rgbColor(mix(redOf(shadow), redOf(background)), mix(greenOf(shadow), greenOf(background)),
                                      mix(blueOf(shadow), blueOf(background)));
                     }
-                    drawCaption(p, x0 + sign(d.x()) * k, y0 + sign(d.y()) * k, c);
+                    drawCaption(p, x0 + sign(d.x()) * k, y0 + sign(d.y()) * k, c, from, to);
                 }
             }
         }
@@ -412,20 +555,20 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
         switch (FStyle) {
         case vyrNormal:
             if (!pictureMode) {
-                drawCaption(p, x0, y0, FFont.Color);
+                drawCaption(p, x0, y0, FFont.Color, from, to);
             }
             break;
         case vyrRaised:
-            drawCaption(p, x0, y0, clBtnHighlight);
+            drawCaption(p, x0, y0, clBtnHighlight, from, to);
             if (FFont.Size() > 11) {
-                drawCaption(p, x0 + 2, y0 + 2, clBtnShadow);
+                drawCaption(p, x0 + 2, y0 + 2, clBtnShadow, from, to);
             }
             if (!pictureMode) {
-                drawCaption(p, x0 + 1, y0 + 1, FFont.Color);
+                drawCaption(p, x0 + 1, y0 + 1, FFont.Color, from, to);
             }
             break;
         case vyrLowered: {
-            drawCaption(p, x0 + 2, y0 + 2, clBtnHighlight);
+            drawCaption(p, x0 + 2, y0 + 2, clBtnHighlight, from, to);
             const bool systemColor = isSystemColor(labelColor);
             const TColor own = ColorToRGB(labelColor);
             // The letters sink into the parent's background from here on.
@@ -434,7 +577,7 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
                 auto darker = [](int ch) { return ch - ch / 3; };
                 const TColor c =
                     systemColor ? clBtnShadow : rgbColor(darker(redOf(own)), darker(greenOf(own)), darker(blueOf(own)));
-                drawCaption(p, x0 + 1, y0 + 1, c);
+                drawCaption(p, x0 + 1, y0 + 1, c, from, to);
             }
             break;
         }
@@ -445,7 +588,7 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
                 p.strokePath(captionPath(font, x0, y0), QPen(opaque(FFont.Color), FPenWidth));
                 p.restore();
             } else {
-                drawCaption(p, x0, y0, FFont.Color);
+                drawCaption(p, x0, y0, FFont.Color, from, to);
             }
             break;
         }

@@ -6,6 +6,8 @@
 #include "platform/Font.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QObject>
 #include <QPainterPath>
 #include <QPixmap>
@@ -13,6 +15,8 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <unordered_map>
 
 class QPainter;
 
@@ -97,16 +101,34 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void drawCaption(QPainter& p, int x, int y, TColor c) const;
+    // Draws the pieces that reach into the caption's stretch [from, to] (along the text, from
+    // its start), the rest being outside what is repainted.
+    void drawCaption(QPainter& p, int x, int y, TColor c, qreal from, qreal to) const;
     QPainterPath captionPath(const QFont& f, int x, int y) const;
     void adjustSize();
-    // The part of the label a new caption changes, given the caption it replaces: from the
-    // letter before the first changed one to the end of the text; the whole label when the text
+    // The caption is laid out in pieces, split between runs of digits and other letters; each
+    // piece is shaped on its own and kept by its text, so a ticking clock, whose pieces recur,
+    // is drawn without shaping any text. Every paint draws the same pieces at the same places,
+    // so a repaint of a part shows what a repaint of the whole label shows.
+    struct Piece {
+        QList<QGlyphRun> runs;
+        qreal advance = 0;
+        // The first line's ascent in the piece's layout: its glyphs stand on that baseline.
+        qreal ascent = 0;
+    };
+    struct PlacedPiece {
+        QString text;
+        const Piece* piece = nullptr;
+        qreal x = 0;
+    };
+    const QList<PlacedPiece>& pieces() const;
+    const Piece* shapedPiece(const QString& text) const;
+    // The part of the label a new caption changes, given the pieces of the caption it replaces:
+    // from the first piece that changed to the end of the text; the whole label when the text
     // moves as a whole (centred) or is drawn in ways that reach further.
     // beforeWidth: the replaced caption's width when known, or -1.
-    QRect changedArea(const QString& before, int beforeWidth) const;
-    // The caption's width and the size of the letter "i" in the label's font, measured once
-    // per caption and font (the clock's tick would otherwise shape its text several times).
+    QRect changedArea(const QString& beforeText, const QList<PlacedPiece>& before, int beforeWidth) const;
+    // The caption's width in the label's font, measured once per caption and font.
     int captionWidth() const;
     // Where the caption starts (see TextOrigin), and whether that is the same whatever its width.
     QPoint captionOrigin() const;
@@ -114,8 +136,7 @@ private:
     QSize letterISize() const;
     // The font's line height, found once per font.
     int textHeight() const;
-    // The width of the caption's first n letters (kept while they stay the same).
-    int prefixWidth(qsizetype n) const;
+    void forgetLayout();
     bool trueType() const;
 
     QString FCaption;
@@ -123,11 +144,15 @@ private:
     // The font as drawn, and whether it can be turned: found once per font, not at every paint.
     QFont FQFont;
     mutable int FTrueType = -1;
+    mutable QList<PlacedPiece> FPieces;
+    mutable bool FPiecesValid = false;
+    mutable qreal FCaptionAdvance = 0;
     mutable int FCaptionWidth = -1;
+    // Node-based: a piece stays where it is while others are added.
+    mutable std::unordered_map<QString, Piece> FShaped;
     mutable int FLetterIWidth = -1;
     mutable int FTextHeight = -1;
-    mutable QString FPrefix;
-    mutable int FPrefixWidth = -1;
+    mutable int FAscent = 0;
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     bool FTransparent = false;

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,71 @@ TEST_F(VyrLabelTest, CaptionsSetWhileHiddenAreDrawnOnceShown) {
     label.SetCaption(QStringLiteral("Orvane - 12:00:02"));
     fresh.SetCaption(QStringLiteral("Orvane - 12:00:02"));
     EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage());
+}
+
+// The caption is drawn in pieces shaped on their own (a clock's recur from tick to tick): what
+// reaches the screen must be what drawing the whole text at once shows, upright and turned, with
+// digits next to letters, slashes, colons, brackets, Japanese and a second font for it.
+TEST_F(VyrLabelTest, ACaptionInPiecesIsDrawnAsTheWholeText) {
+    const QFont font = labelFont().toQFont();
+    const QFontMetrics fm(font);
+    struct Case {
+        int angle;
+        int tag;
+        QSize size;
+    };
+    for (const Case& c : {Case{0, 1, QSize(420, 24)}, Case{270, 0, QSize(24, 420)}, Case{90, 2, QSize(24, 420)}}) {
+        label.resize(c.size);
+        label.SetTag(c.tag);
+        label.SetAngle(c.angle);
+        for (const QString& caption :
+             {QStringLiteral("Orvane - R08/12/15(火) 23:34:55"), QStringLiteral("Orvane - 2026/12/15 09:05:07.250"),
+              QStringLiteral("Orvane - 書式エラー"), QStringLiteral("AV1 To7 fi4 Ta:47 Ty/1 W.0 L7 r,9 11:11"),
+              QStringLiteral("令和8年12月15日(火) 0時1分"), QStringLiteral("x\u0301 1\u0301"),
+              QStringLiteral("2\U0001F600 3")}) {
+            SCOPED_TRACE(testing::Message() << "angle " << c.angle << " caption " << caption.toStdString());
+            label.SetCaption(caption);
+            const QSize text(fm.horizontalAdvance(caption), fm.height());
+            const QPoint origin =
+                TvyrLabel::TextOrigin(c.angle, c.tag, c.size, text, QSize(fm.horizontalAdvance(u'i'), fm.height()));
+            QImage whole(c.size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::black);
+            {
+                QPainter p(&whole);
+                p.setFont(font);
+                p.setPen(Qt::white);
+                p.translate(origin);
+                p.rotate(-c.angle);
+                p.drawText(QPoint(0, fm.ascent()), caption);
+            }
+            EXPECT_EQ(label.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                      whole.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+}
+
+// A label shown for long goes through far more pieces than it keeps: the shaped pieces it drops
+// are shaped again, and what it draws stays what a new label draws.
+TEST_F(VyrLabelTest, MorePiecesThanAreKeptStillDrawTheCaption) {
+    label.resize(24, 200);
+    label.SetTag(0);
+    label.SetAngle(270);
+    label.show();
+    TvyrLabel fresh;
+    fresh.SetFont(labelFont());
+    fresh.SetColor(clBlack);
+    fresh.resize(24, 200);
+    fresh.SetTag(0);
+    fresh.SetAngle(270);
+    for (int i = 0; i < 700; i += 7) {
+        const QString caption = QStringLiteral("Orvane - %1:%2 %3").arg(i).arg(i * 3).arg(i % 60);
+        label.SetCaption(caption);
+        QApplication::processEvents();
+        if (i % 140 == 0) {
+            fresh.SetCaption(caption);
+            EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage()) << caption.toStdString();
+        }
+    }
 }
 
 TEST_F(VyrLabelTest, BitmapFontRefusesTurningWithBeepAndMessage) {
