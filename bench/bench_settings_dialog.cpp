@@ -93,6 +93,10 @@ void runEvents(int ms) {
     loop.exec();
 }
 
+// The calendar's settling time after it stopped sliding; the plain dialog's reference pauses as
+// long between its openings.
+constexpr int kRestMs = 100;
+
 // The calendar as a person has it when they open its menu: started as the program starts it
 // (the stored face names mapped to installed faces), shown, painted, its tab beside it, its
 // start's slide behind the edge over.
@@ -111,10 +115,15 @@ struct Calendar {
         }
         // The expose events were painted; the first idle pass lays the window out and slides it.
         runEvents(300);
+        rest(deadline);
+    }
+    // Lets the calendar finish what the last dialog left it doing (coming out and being held
+    // again, its slide), as it has when a person next opens the menu.
+    void rest(Clock::time_point deadline) {
         while (Clock::now() < deadline && w->Sliding()) {
             runEvents(10);
         }
-        runEvents(100);
+        runEvents(kRestMs);
     }
 };
 
@@ -139,6 +148,7 @@ void BM_OpenSettingsDialog(benchmark::State& state) {
     };
     open();
     for (auto _ : state) {
+        cal.rest(Clock::now() + std::chrono::seconds(5));
         state.SetIterationTime(open());
     }
 }
@@ -215,6 +225,7 @@ void BM_OpenPlainDialog(benchmark::State& state) {
     };
     open();
     for (auto _ : state) {
+        runEvents(kRestMs);
         state.SetIterationTime(open());
     }
 }

@@ -62,7 +62,7 @@ constexpr KeyName kKeyNames[] = {
     {0xDE, "'"},
 };
 
-QString keyName(quint8 vk) {
+QString makeKeyName(quint8 vk) {
     if (vk >= 0x30 && vk <= 0x39) {
         return QString(QChar(u'0' + (vk - 0x30)));
     }
@@ -83,6 +83,18 @@ QString keyName(quint8 vk) {
         }
     }
     return QString();
+}
+
+// Every key code's name, made once: texts are turned into keys by trying each code in turn.
+const QString& keyName(quint8 vk) {
+    static const std::array<QString, 256> names = [] {
+        std::array<QString, 256> n;
+        for (int code = 0; code < 256; ++code) {
+            n[size_t(code)] = makeKeyName(quint8(code));
+        }
+        return n;
+    }();
+    return names[vk];
 }
 
 bool takeFront(QStringView& text, QStringView front) {
@@ -181,7 +193,7 @@ TShortCut TextToShortCut(const QString& text) {
     }
     // The lowest key code whose name matches wins, so "0" is the main 0 key, not the keypad's.
     for (int vk = 0x01; vk <= 0xFF; ++vk) {
-        const QString name = keyName(quint8(vk));
+        const QString& name = keyName(quint8(vk));
         if (!name.isEmpty() && rest.compare(name, Qt::CaseInsensitive) == 0) {
             return TShortCut(vk) | shift;
         }
@@ -190,7 +202,7 @@ TShortCut TextToShortCut(const QString& text) {
 }
 
 QString ShortCutToText(TShortCut sc) {
-    const QString name = keyName(quint8(sc & 0xFF));
+    const QString& name = keyName(quint8(sc & 0xFF));
     if (name.isEmpty()) {
         return QString();
     }

@@ -479,6 +479,11 @@ void TFRM_SETTING::FormShow() {
     }
     CALSetting->Changed();
     FRM_SETTINGCAL->resize(FRM_SETTINGCAL->Frame_CAL->width(), FRM_SETTINGCAL->height());
+    // A hidden window gets its resize event only when shown, after its native window was made:
+    // the preview fits itself to its frame now, so that it is made at its final size and the tab
+    // is placed once beside it (a window changed after it was made is configured once more and
+    // its frame measured again).
+    FRM_SETTINGCAL->FormResize();
     FRM_TAB->SetAlphaBlend(FRM_SETTINGCAL->AlphaBlendValue() != 255, FRM_SETTINGCAL->AlphaBlendValue());
     FTabLaidOut = false;
     RefreshPreviewTab();

@@ -7,8 +7,15 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +42,31 @@ const QPoint kLimeSwatch(15, 35);
 // One 22-px column of the default 22 x 14 cells; the months start 4 px into the window.
 constexpr int kCell = 22;
 constexpr int kCalLeft = 4;
+
+// The names of the atoms in a window's _NET_WM_STATE, read through a connection of the test's own.
+QStringList netWmState(const QByteArray& display, WindowId w) {
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(display.constData(), nullptr),
+                                                                     xcb_disconnect);
+    const char* name = "_NET_WM_STATE";
+    auto* a = xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, std::strlen(name), name), nullptr);
+    const xcb_atom_t state = a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(a);
+    QStringList names;
+    auto* r = xcb_get_property_reply(
+        c.get(), xcb_get_property(c.get(), 0, xcb_window_t(w), state, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (r) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+            auto* n = xcb_get_atom_name_reply(c.get(), xcb_get_atom_name(c.get(), atoms[i]), nullptr);
+            if (n) {
+                names << QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+                std::free(n);
+            }
+        }
+        std::free(r);
+    }
+    return names;
+}
 
 class SettingsDialogE2e : public LeftEdgeProgramTest {
 protected:
@@ -148,6 +180,16 @@ TEST_F(SettingsDialogE2e, OkAppliesMonthsWeekStartColourAndTabFormatAndTheyOutli
                h.geometry(i.id).topLeft() == QPoint(p.x() + p.width(), p.y() + 5);
     });
     EXPECT_TRUE(previewTab) << "no preview tab at the preview's right, 5 px below its top";
+    if (previewTab) {
+        // Out of the task bar and the pager, and still above other windows: the toolkit adds its
+        // own states to the ones the tab wrote before it was shown.
+        const QStringList states = netWmState(h.displayName(), previewTab->id);
+        for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
+            EXPECT_TRUE(states.contains(QLatin1String(wanted)))
+                << wanted << " not in " << states.join(' ').toStdString();
+        }
+        EXPECT_EQ(states.size(), QSet<QString>(states.begin(), states.end()).size()) << states.join(' ').toStdString();
+    }
     h.screenshot(QStringLiteral("settings_dialog_open"));
 
     // The preview takes the pointer while the dialog is modal: a double click on a day moves

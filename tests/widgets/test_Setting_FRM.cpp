@@ -209,6 +209,30 @@ TEST_F(SettingDialogTest, PreviewHangsBelowTheDialogAndTheTabAtItsRightBothFollo
     EXPECT_FALSE(dlg->FRM_TAB->isVisible());
 }
 
+// The preview tab is shown where it stays, at the right of the preview at its final size: it is
+// not moved once its window is on the screen (it used to, after the preview grew at its show).
+TEST_F(SettingDialogTest, PreviewTabIsShownWhereItStays) {
+    struct ShowWatch : QObject {
+        QWidget* preview = nullptr;
+        QPoint tabAtShow;
+        QRect previewAtShow;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show) {
+                tabAtShow = static_cast<QWidget*>(o)->pos();
+                previewAtShow = preview->geometry();
+            }
+            return false;
+        }
+    } watch;
+    watch.preview = preview.get();
+    dlg->FRM_TAB->installEventFilter(&watch);
+    showDialog();
+    dlg->ApplicationEventsIdle();
+    EXPECT_EQ(watch.tabAtShow, QPoint(watch.previewAtShow.right() + 1, watch.previewAtShow.top() + 5));
+    EXPECT_EQ(watch.previewAtShow.size(), preview->size());
+    EXPECT_EQ(dlg->FRM_TAB->pos(), QPoint(preview->x() + preview->width(), preview->y() + 5));
+}
+
 // The status line spans the preview's top whatever it shows, its text centred in it.
 TEST_F(SettingDialogTest, StatusLineSpansThePreviewWhateverItShows) {
     showDialog();

@@ -461,23 +461,13 @@ void X11WindowService::setSkipTaskbar(WindowId w) {
     if (!isConnected()) {
         return;
     }
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    // Keep the states Qt has written (for example ABOVE) and add ours.
-    std::vector<xcb_atom_t> atoms;
-    ReplyPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        FConn, xcb_get_property(FConn, 0, xcb_window_t(w), state, XCB_ATOM_ATOM, 0, 64), nullptr));
-    if (r && r->type == XCB_ATOM_ATOM) {
-        const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.p));
-        atoms.assign(a, a + xcb_get_property_value_length(r.p) / 4);
-    }
-    for (xcb_atom_t a : wanted) {
-        if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) {
-            atoms.push_back(a);
-        }
-    }
-    xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), state, XCB_ATOM_ATOM, 32, atoms.size(),
-                        atoms.data());
+    // Written on the unmapped window before it is shown: the toolkit adds its own states (for
+    // example ABOVE) to what it finds there when it maps the window, and a window manager drops
+    // the property on hide, so there is nothing to read and keep (reading would cost a round trip
+    // at every show).
+    const xcb_atom_t atoms[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, xcb_window_t(w), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                        atoms);
     xcb_flush(FConn);
 }
 
