@@ -5,6 +5,7 @@
 // pure functions of EdgeGeometry; this class applies them to the widgets and drives the states
 // (hidden, arming, out by mouse, held).
 #include "edge/EdgeGeometry.h"
+#include "edge/StatusLine.h"
 #include "platform/Color.h"
 #include "platform/DateTime.h"
 #include "platform/Edge.h"
@@ -332,6 +333,8 @@ private:
     QString FProgramFile; // the running program (what the login entry starts)
     QTimer FHiddenPoll;   // catches a missed enter notification while hidden
     bool FHiddenLookQueued = false;
+    // Widths of the status line's pieces in its font, kept from second to second.
+    PieceWidths FStatusWidths;
     QString FLastStatus;
     // What the status line was made from: its text is made anew only when one of them changed.
     QString FLastStatusSource;

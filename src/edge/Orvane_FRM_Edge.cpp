@@ -475,11 +475,11 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         // The administrator mark stays whole within the line's margins: where the whole text
         // does not fit, a shorter clock is drawn in its place.
         // The clock's pieces (and the mark) recur from second to second: they are measured once.
-        static PieceWidths widths;
         const QFont& font = LBL_STATUS->DrawnFont();
         const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
-        const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
-                                             [&](const QString& t) { return qRound(widths.width(font, t)) <= room; });
+        const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin, [&](const QString& t) {
+            return qRound(FStatusWidths.width(font, t)) <= room;
+        });
         LBL_STATUS->SetShownText(shown == text ? QString() : shown);
     }
 }
