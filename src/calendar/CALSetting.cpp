@@ -213,13 +213,17 @@ void TCALSetting::SetStartDay(int d) {
     }
 }
 
-void TCALSetting::Changed() {
+void TCALSetting::FitFontsToCell() {
     const int h = FontHeightForCell(FCellHeight);
     FFontWEEK.Height = h;
     FFontDAY.Height = h;
     FFontTODAY.Height = h;
     FFontHoliday.Height = h;
     FFontYM.Height = h;
+}
+
+void TCALSetting::Changed() {
+    FitFontsToCell();
     const QList<TCustomFrame_CAL*> frames = FFrame_CAL;
     for (TCustomFrame_CAL* f : frames) {
         f->Repaint();

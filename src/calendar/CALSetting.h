@@ -115,6 +115,8 @@ public:
 
     // Font heights from the cell height, then every frame repaints (and resizes).
     void Changed();
+    // The font heights from the cell height alone, for a caller that lays the frames out itself.
+    void FitFontsToCell();
     // Moves every frame by n months (negative = back); each rebuilds and reloads its memos.
     void IncMonth(int n);
     // Hands one day's memo to the first frame showing that year and month; no repaint.

@@ -88,15 +88,9 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(look.Color));
     setPalette(pal);
-    {
-        // The cell fonts take the cell's height first (the window's layout measures the month
-        // titles with it); the months themselves are laid out once, by that layout, so they are
-        // out of the list meanwhile.
-        QList<TCustomFrame_CAL*> frames;
-        frames.swap(CALSetting->Frame_CAL());
-        CALSetting->Changed();
-        frames.swap(CALSetting->Frame_CAL());
-    }
+    // The cell fonts take the cell's height first (the window's layout measures the month titles
+    // with it); the months themselves are laid out once, by that layout.
+    CALSetting->FitFontsToCell();
 
     // A changed month count made new frames: they join the calendar panel, and the window is
     // laid out for them, every month with it.
