@@ -361,6 +361,69 @@ bool sameFolded(QStringView name, QStringView folded) {
     return name.toString().toCaseFolded() == folded;
 }
 
+// A caller's name made ready for lookups: blanks around it dropped, its folded hash taken in the
+// same pass. A name of ASCII and CJK characters (nearly all) is compared as it stands, folded
+// character by character; others are folded as a whole once.
+class Probe {
+public:
+    explicit Probe(QStringView raw) : name_(trimBlanksView(raw)) {
+        quint32 h = kHashStart;
+        for (QChar c : name_) {
+            if (!foldsInPlace(c.unicode())) {
+                inPlace_ = false;
+                folded_ = name_.toString().toCaseFolded();
+                hash_ = foldedHash(folded_);
+                return;
+            }
+            h = hashStep(h, asciiFolded(c.unicode()));
+        }
+        hash_ = h;
+    }
+    quint32 hash() const { return hash_; }
+
+    // Whether a name in the file folds to the same as this one.
+    bool matches(QStringView line) const {
+        if (inPlace_) {
+            if (line.size() == name_.size()) {
+                qsizetype i = 0;
+                for (; i < line.size(); ++i) {
+                    const char16_t c = line[i].unicode();
+                    if (!foldsInPlace(c)) {
+                        break; // folded as a whole below
+                    }
+                    if (asciiFolded(c) != asciiFolded(name_[i].unicode())) {
+                        return false;
+                    }
+                }
+                if (i == line.size()) {
+                    return true;
+                }
+            } else if (foldsInPlace(line)) {
+                return false;
+            }
+        }
+        return sameFolded(line, folded());
+    }
+
+    // The case folding of the name.
+    QString folded() const {
+        if (!inPlace_) {
+            return folded_;
+        }
+        QString f = name_.toString();
+        for (QChar& c : f) {
+            c = QChar(asciiFolded(c.unicode()));
+        }
+        return f;
+    }
+
+private:
+    QStringView name_;
+    QString folded_; // names that are not folded in place
+    quint32 hash_ = kHashStart;
+    bool inPlace_ = true;
+};
+
 // What a write compares to know whether a file is still what a parse stands for: its size and
 // a 64-bit hash of its bytes, computed over fixed blocks so that the bytes may come in pieces of
 // any size (as they are read, or as a write produces them).
@@ -568,7 +631,27 @@ struct Parsed {
     }
 
     Kind kind(int i) const { return info[size_t(i)].kind(); }
-    QStringView name(int i) const { return nameIn(text(i), kind(i)); }
+    QStringView name(int i) const {
+        if (kind(i) == Kind::Key && !info[size_t(i)].edited()) {
+            // Read in place up to the "=", which an entry has before its line end.
+            const QStringView b = base();
+            const char16_t* d = b.utf16();
+            const qsizetype n = b.size();
+            qsizetype p = at[size_t(i)];
+            while (p < n && isBlank(QChar(d[p]))) {
+                ++p;
+            }
+            qsizetype e = p;
+            while (e < n && d[e] != u'=') {
+                ++e;
+            }
+            while (e > p && isBlank(QChar(d[e - 1]))) {
+                --e;
+            }
+            return QStringView(d + p, e - p);
+        }
+        return nameIn(text(i), kind(i));
+    }
 
     // The folded hash of a key line's name, read in place for the usual unchanged ASCII name.
     quint32 keyHash(int i) const {
@@ -663,21 +746,23 @@ struct Parsed {
         }
     }
 
-    // The section of a folded name, or -1.
-    int section(const QString& folded) const {
-        const quint32 h = foldedHash(folded);
+    // The section of a name, or -1.
+    int section(const QString& folded) const { return section(Probe(folded)); }
+    int section(const Probe& probe) const {
+        const quint32 h = probe.hash();
         auto it = std::lower_bound(sectionHash.begin(), sectionHash.end(), Entry{h, -1});
         for (; it != sectionHash.end() && it->hash == h; ++it) {
-            if (sameFolded(name(sectionHeader[size_t(it->value)]), folded)) {
+            if (probe.matches(name(sectionHeader[size_t(it->value)]))) {
                 return it->value;
             }
         }
         return -1;
     }
 
-    // The line of the first occurrence of a folded key in section s, or -1.
-    int keyLine(int s, const QString& folded) const {
-        const quint32 h = foldedHash(folded);
+    // The line of the first occurrence of a key in section s, or -1.
+    int keyLine(int s, const QString& folded) const { return keyLine(s, Probe(folded)); }
+    int keyLine(int s, const Probe& probe) const {
+        const quint32 h = probe.hash();
         {
             std::lock_guard<std::mutex> g(big.mutex);
             auto it = big.bySection.find(s);
@@ -685,7 +770,7 @@ struct Parsed {
                 const auto& v = it->second;
                 auto e = std::lower_bound(v.begin(), v.end(), h, [](const auto& x, quint32 y) { return x.hash < y; });
                 for (; e != v.end() && e->hash == h; ++e) {
-                    if (sameFolded(name(e->line), folded)) {
+                    if (probe.matches(name(e->line))) {
                         return e->line;
                     }
                 }
@@ -698,7 +783,7 @@ struct Parsed {
             forOccurrence(hd, [&](int i) {
                 if (kind(i) == Kind::Key) {
                     ++keys;
-                    if (found < 0 && keyHash(i) == h && sameFolded(name(i), folded)) {
+                    if (found < 0 && keyHash(i) == h && probe.matches(name(i))) {
                         found = i;
                     }
                 }
@@ -732,8 +817,8 @@ struct Parsed {
     }
 
     // Lookups by a caller's name.
-    int findSection(const QString& name) const { return section(fold(name)); }
-    int findKey(int s, const QString& key) const { return keyLine(s, fold(key)); }
+    int findSection(const QString& name) const { return section(Probe(name)); }
+    int findKey(int s, const QString& key) const { return keyLine(s, Probe(key)); }
 
     // Keeps the index after the key line `at` was added to section s, after its other lines,
     // without rebuilding it: a write to a large file costs what it changes, not the file's size.

@@ -163,6 +163,8 @@ protected:
                                                       "dup=first\r\n"
                                                       "dup=second\r\n"
                                                       "DUP=upper\r\n"
+                                                      "\u212Aey2=kelvin sign\r\n"
+                                                      "key3=plain\r\n"
                                                       "[ Spaced ]\r\n"
                                                       "k=spaced section\r\n"
                                                       "[main]\r\n"
@@ -200,6 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UnclosedBracketIsNoSection", "Unclosed", "k", nullptr},
         ReadCase{"EntriesAfterAnUnclosedBracketStayInTheirSection", "main", "k", "unclosed"},
         ReadCase{"FullWidthCaseFolding", "ａｂｃ", "Ｘ", "full width"},
+        // U+212A KELVIN SIGN folds to "k": plain text finds it, and it finds plain text.
+        ReadCase{"FoldingBeyondAsciiFoundByPlainText", "MAIN", "KEY2", "kelvin sign"},
+        ReadCase{"PlainTextFoundByFoldingBeyondAscii", "Main",
+                 "\xE2\x84\xAA"
+                 "EY3",
+                 "plain"},
         ReadCase{"NothingAboveFirstSection", "", "top", nullptr}, ReadCase{"MissingSection", "None", "k", nullptr},
         ReadCase{"MissingKey", "Main", "none", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
