@@ -1873,11 +1873,8 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
 
 // Whether m would change the file parsed as p. Only a parse that says "already so" spares the
 // lock: a missing or unreadable file always goes the whole way.
-bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QString& key, const QString& value) {
-    if (!p) {
-        return true;
-    }
-    const int s = p->findSection(section);
+// The same once the section was looked up (s: its number, or -1).
+bool wouldChangeIn(const Parsed* p, int s, Mutation m, const QString& key, const QString& value) {
     if (m == &removeSection) {
         return s >= 0;
     }
@@ -1893,6 +1890,10 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
     const QStringView name = p->name(line);
     const qsizetype n = name.size();
     return !(t.size() == n + 1 + value.size() && t.startsWith(name) && t[n] == u'=' && t.mid(n + 1) == value);
+}
+
+bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QString& key, const QString& value) {
+    return !p || wouldChangeIn(p, p->findSection(section), m, key, value);
 }
 
 bool changeFile(const QString& file, Mutation m, const QString& section, const QString& key, const QString& value,
@@ -2037,6 +2038,20 @@ struct Batch::Impl {
     std::shared_ptr<const Parsed> base; // the file when the batch first looked at it
     std::unique_ptr<Parsed> work;       // base with the pending changes, made at the first change
     std::vector<Op> ops;
+    // The section last looked up in view(), for the runs of keys written to one section;
+    // forgotten whenever the view changes.
+    const Parsed* lookedUpIn = nullptr;
+    QString lookedUpName;
+    int lookedUpSection = -1;
+
+    int sectionIn(const Parsed* v, const QString& section) {
+        if (v != lookedUpIn || section != lookedUpName) {
+            lookedUpSection = v->findSection(section);
+            lookedUpIn = v;
+            lookedUpName = section;
+        }
+        return lookedUpSection;
+    }
 
     const Parsed* view() {
         if (work) {
@@ -2051,9 +2066,10 @@ struct Batch::Impl {
 
     bool change(Mutation m, const QString& section, const QString& key, const QString& value, QString* error) {
         const Parsed* v = view();
-        if (v && !wouldChange(v, m, section, key, value)) {
+        if (v && !wouldChangeIn(v, sectionIn(v, section), m, key, value)) {
             return true;
         }
+        lookedUpIn = nullptr;
         if (!work) {
             work = std::make_unique<Parsed>(v ? takeForChange(file, std::move(base)) : std::move(*parse(QByteArray())));
         }
@@ -2072,6 +2088,7 @@ struct Batch::Impl {
     }
 
     void reset() {
+        lookedUpIn = nullptr;
         loaded = false;
         base.reset();
         work.reset();
