@@ -385,6 +385,9 @@ public:
     bool matches(QStringView line) const {
         if (inPlace_) {
             if (line.size() == name_.size()) {
+                if (std::memcmp(line.data(), name_.data(), size_t(line.size()) * sizeof(QChar)) == 0) {
+                    return true; // spelt as stored, the usual case
+                }
                 qsizetype i = 0;
                 for (; i < line.size(); ++i) {
                     const char16_t c = line[i].unicode();
@@ -649,6 +652,23 @@ struct Parsed {
                 --e;
             }
             return QStringView(d + p, e - p);
+        }
+        if (kind(i) == Kind::Section && !info[size_t(i)].edited()) {
+            // Read in place: from the "[" to the line's last "]".
+            const QStringView b = base();
+            const char16_t* d = b.utf16();
+            const qsizetype n = b.size();
+            qsizetype p = at[size_t(i)];
+            while (p < n && isBlank(QChar(d[p]))) {
+                ++p;
+            }
+            qsizetype close = p;
+            for (qsizetype q = p; q < n && d[q] != u'\r' && d[q] != u'\n'; ++q) {
+                if (d[q] == u']') {
+                    close = q;
+                }
+            }
+            return trimBlanksView(QStringView(d + p + 1, close - p - 1));
         }
         return nameIn(text(i), kind(i));
     }
