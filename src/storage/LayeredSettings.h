@@ -158,8 +158,8 @@ private:
         QString display;  // D: empty unless the section carried the marker
     };
     Names names(const QString& Section) const;
-    // The sections a write of a schema entry goes to, most specific first, and its key name:
-    // made once and kept while the layers keep their names.
+    // The sections a write of a schema entry goes to, most specific first: made once and kept
+    // while the layers keep their names. Key names (and a font's five) are made once as well.
     struct Targets {
         quint64 generation = 0; // FNamesGeneration they were made for (0: never)
         int count = 0;
