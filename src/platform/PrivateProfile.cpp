@@ -361,6 +361,72 @@ bool sameFolded(QStringView name, QStringView folded) {
     return name.toString().toCaseFolded() == folded;
 }
 
+// A caller's name made ready for lookups: blanks around it dropped, its folded hash taken in the
+// same pass. A name of ASCII and CJK characters (nearly all) is compared as it stands, folded
+// character by character; others are folded as a whole once.
+class Probe {
+public:
+    explicit Probe(QStringView raw) : name_(trimBlanksView(raw)) {
+        quint32 h = kHashStart;
+        for (QChar c : name_) {
+            if (!foldsInPlace(c.unicode())) {
+                inPlace_ = false;
+                folded_ = name_.toString().toCaseFolded();
+                hash_ = foldedHash(folded_);
+                return;
+            }
+            h = hashStep(h, asciiFolded(c.unicode()));
+        }
+        hash_ = h;
+    }
+    quint32 hash() const { return hash_; }
+
+    // Whether a name in the file folds to the same as this one.
+    bool matches(QStringView line) const {
+        if (inPlace_) {
+            if (line.size() == name_.size()) {
+                if (std::memcmp(line.data(), name_.data(), size_t(line.size()) * sizeof(QChar)) == 0) {
+                    return true; // spelt as stored, the usual case
+                }
+                qsizetype i = 0;
+                for (; i < line.size(); ++i) {
+                    const char16_t c = line[i].unicode();
+                    if (!foldsInPlace(c)) {
+                        break; // folded as a whole below
+                    }
+                    if (asciiFolded(c) != asciiFolded(name_[i].unicode())) {
+                        return false;
+                    }
+                }
+                if (i == line.size()) {
+                    return true;
+                }
+            } else if (foldsInPlace(line)) {
+                return false;
+            }
+        }
+        return sameFolded(line, folded());
+    }
+
+    // The case folding of the name.
+    QString folded() const {
+        if (!inPlace_) {
+            return folded_;
+        }
+        QString f = name_.toString();
+        for (QChar& c : f) {
+            c = QChar(asciiFolded(c.unicode()));
+        }
+        return f;
+    }
+
+private:
+    QStringView name_;
+    QString folded_; // names that are not folded in place
+    quint32 hash_ = kHashStart;
+    bool inPlace_ = true;
+};
+
 // What a write compares to know whether a file is still what a parse stands for: its size and
 // a 64-bit hash of its bytes, computed over fixed blocks so that the bytes may come in pieces of
 // any size (as they are read, or as a write produces them).
@@ -568,7 +634,44 @@ struct Parsed {
     }
 
     Kind kind(int i) const { return info[size_t(i)].kind(); }
-    QStringView name(int i) const { return nameIn(text(i), kind(i)); }
+    QStringView name(int i) const {
+        if (kind(i) == Kind::Key && !info[size_t(i)].edited()) {
+            // Read in place up to the "=", which an entry has before its line end.
+            const QStringView b = base();
+            const char16_t* d = b.utf16();
+            const qsizetype n = b.size();
+            qsizetype p = at[size_t(i)];
+            while (p < n && isBlank(QChar(d[p]))) {
+                ++p;
+            }
+            qsizetype e = p;
+            while (e < n && d[e] != u'=') {
+                ++e;
+            }
+            while (e > p && isBlank(QChar(d[e - 1]))) {
+                --e;
+            }
+            return QStringView(d + p, e - p);
+        }
+        if (kind(i) == Kind::Section && !info[size_t(i)].edited()) {
+            // Read in place: from the "[" to the line's last "]".
+            const QStringView b = base();
+            const char16_t* d = b.utf16();
+            const qsizetype n = b.size();
+            qsizetype p = at[size_t(i)];
+            while (p < n && isBlank(QChar(d[p]))) {
+                ++p;
+            }
+            qsizetype close = p;
+            for (qsizetype q = p; q < n && d[q] != u'\r' && d[q] != u'\n'; ++q) {
+                if (d[q] == u']') {
+                    close = q;
+                }
+            }
+            return trimBlanksView(QStringView(d + p + 1, close - p - 1));
+        }
+        return nameIn(text(i), kind(i));
+    }
 
     // The folded hash of a key line's name, read in place for the usual unchanged ASCII name.
     quint32 keyHash(int i) const {
@@ -663,21 +766,23 @@ struct Parsed {
         }
     }
 
-    // The section of a folded name, or -1.
-    int section(const QString& folded) const {
-        const quint32 h = foldedHash(folded);
+    // The section of a name, or -1.
+    int section(const QString& folded) const { return section(Probe(folded)); }
+    int section(const Probe& probe) const {
+        const quint32 h = probe.hash();
         auto it = std::lower_bound(sectionHash.begin(), sectionHash.end(), Entry{h, -1});
         for (; it != sectionHash.end() && it->hash == h; ++it) {
-            if (sameFolded(name(sectionHeader[size_t(it->value)]), folded)) {
+            if (probe.matches(name(sectionHeader[size_t(it->value)]))) {
                 return it->value;
             }
         }
         return -1;
     }
 
-    // The line of the first occurrence of a folded key in section s, or -1.
-    int keyLine(int s, const QString& folded) const {
-        const quint32 h = foldedHash(folded);
+    // The line of the first occurrence of a key in section s, or -1.
+    int keyLine(int s, const QString& folded) const { return keyLine(s, Probe(folded)); }
+    int keyLine(int s, const Probe& probe) const {
+        const quint32 h = probe.hash();
         {
             std::lock_guard<std::mutex> g(big.mutex);
             auto it = big.bySection.find(s);
@@ -685,7 +790,7 @@ struct Parsed {
                 const auto& v = it->second;
                 auto e = std::lower_bound(v.begin(), v.end(), h, [](const auto& x, quint32 y) { return x.hash < y; });
                 for (; e != v.end() && e->hash == h; ++e) {
-                    if (sameFolded(name(e->line), folded)) {
+                    if (probe.matches(name(e->line))) {
                         return e->line;
                     }
                 }
@@ -698,7 +803,7 @@ struct Parsed {
             forOccurrence(hd, [&](int i) {
                 if (kind(i) == Kind::Key) {
                     ++keys;
-                    if (found < 0 && keyHash(i) == h && sameFolded(name(i), folded)) {
+                    if (found < 0 && keyHash(i) == h && probe.matches(name(i))) {
                         found = i;
                     }
                 }
@@ -732,8 +837,8 @@ struct Parsed {
     }
 
     // Lookups by a caller's name.
-    int findSection(const QString& name) const { return section(fold(name)); }
-    int findKey(int s, const QString& key) const { return keyLine(s, fold(key)); }
+    int findSection(const QString& name) const { return section(Probe(name)); }
+    int findKey(int s, const QString& key) const { return keyLine(s, Probe(key)); }
 
     // Keeps the index after the key line `at` was added to section s, after its other lines,
     // without rebuilding it: a write to a large file costs what it changes, not the file's size.
@@ -1788,11 +1893,8 @@ bool removeSection(Parsed& p, const QString& section, const QString&, const QStr
 
 // Whether m would change the file parsed as p. Only a parse that says "already so" spares the
 // lock: a missing or unreadable file always goes the whole way.
-bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QString& key, const QString& value) {
-    if (!p) {
-        return true;
-    }
-    const int s = p->findSection(section);
+// The same once the section was looked up (s: its number, or -1).
+bool wouldChangeIn(const Parsed* p, int s, Mutation m, const QString& key, const QString& value) {
     if (m == &removeSection) {
         return s >= 0;
     }
@@ -1808,6 +1910,10 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
     const QStringView name = p->name(line);
     const qsizetype n = name.size();
     return !(t.size() == n + 1 + value.size() && t.startsWith(name) && t[n] == u'=' && t.mid(n + 1) == value);
+}
+
+bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QString& key, const QString& value) {
+    return !p || wouldChangeIn(p, p->findSection(section), m, key, value);
 }
 
 bool changeFile(const QString& file, Mutation m, const QString& section, const QString& key, const QString& value,
@@ -1952,6 +2058,20 @@ struct Batch::Impl {
     std::shared_ptr<const Parsed> base; // the file when the batch first looked at it
     std::unique_ptr<Parsed> work;       // base with the pending changes, made at the first change
     std::vector<Op> ops;
+    // The section last looked up in view(), for the runs of keys written to one section;
+    // forgotten whenever the view changes.
+    const Parsed* lookedUpIn = nullptr;
+    QString lookedUpName;
+    int lookedUpSection = -1;
+
+    int sectionIn(const Parsed* v, const QString& section) {
+        if (v != lookedUpIn || section != lookedUpName) {
+            lookedUpSection = v->findSection(section);
+            lookedUpIn = v;
+            lookedUpName = section;
+        }
+        return lookedUpSection;
+    }
 
     const Parsed* view() {
         if (work) {
@@ -1966,9 +2086,10 @@ struct Batch::Impl {
 
     bool change(Mutation m, const QString& section, const QString& key, const QString& value, QString* error) {
         const Parsed* v = view();
-        if (v && !wouldChange(v, m, section, key, value)) {
+        if (v && !wouldChangeIn(v, sectionIn(v, section), m, key, value)) {
             return true;
         }
+        lookedUpIn = nullptr;
         if (!work) {
             work = std::make_unique<Parsed>(v ? takeForChange(file, std::move(base)) : std::move(*parse(QByteArray())));
         }
@@ -1987,6 +2108,7 @@ struct Batch::Impl {
     }
 
     void reset() {
+        lookedUpIn = nullptr;
         loaded = false;
         base.reset();
         work.reset();

@@ -764,13 +764,22 @@ void TIniVx::ReadFont(const QString& Section, const QString& Item, TFont& Font) 
     Font.Assign(fresh);
 }
 
+TFontKeys::TFontKeys(const QString& Item)
+    : Name(Item + QStringLiteral(".Name")), Size(Item + QStringLiteral(".Size")),
+      Height(Item + QStringLiteral(".Height")), Style(Item + QStringLiteral(".Style")),
+      Color(Item + QStringLiteral(".Color")) {}
+
 void TIniVx::WriteFont(const QString& Section, const QString& Item, const TFont& Value) {
+    WriteFont(Section, TFontKeys(Item), Value);
+}
+
+void TIniVx::WriteFont(const QString& Section, const TFontKeys& Keys, const TFont& Value) {
     Batch batch(*this); // the five keys reach the file together
-    FIni->WriteString(Section, Item + QStringLiteral(".Name"), Value.Name);
-    WriteInt(Section, Item + QStringLiteral(".Size"), Value.Size());
-    WriteInt(Section, Item + QStringLiteral(".Height"), Value.Height);
-    WriteInt(Section, Item + QStringLiteral(".Style"), Value.Style);
-    WriteColor(Section, Item + QStringLiteral(".Color"), Value.Color);
+    FIni->WriteString(Section, Keys.Name, Value.Name);
+    WriteInt(Section, Keys.Size, Value.Size());
+    WriteInt(Section, Keys.Height, Value.Height);
+    WriteInt(Section, Keys.Style, Value.Style);
+    WriteColor(Section, Keys.Color, Value.Color);
     batch.Commit();
 }
 

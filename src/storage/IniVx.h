@@ -116,6 +116,17 @@ struct TWindowPlacement {
     int Bottom = 0;
 };
 
+// The five keys a font is stored under: "<item>.Name", ".Size", ".Height", ".Style" and
+// ".Color". Made once for a font that is written often.
+struct TFontKeys {
+    explicit TFontKeys(const QString& Item);
+    QString Name;
+    QString Size;
+    QString Height;
+    QString Style;
+    QString Color;
+};
+
 class TIniVx : public QObject {
     Q_OBJECT
 public:
@@ -196,6 +207,7 @@ public:
     // present, everything else becomes a fresh font's (PixelsPerInch stays Font's).
     void ReadFont(const QString& Section, const QString& Item, TFont& Font);
     void WriteFont(const QString& Section, const QString& Item, const TFont& Value);
+    void WriteFont(const QString& Section, const TFontKeys& Keys, const TFont& Value);
     // Placement keys as values; each missing key leaves its field.
     void ReadWinPlacement(const QString& Section, const QString& Item, TWindowPlacement& Placement);
     void WriteWinPlacement(const QString& Section, const QString& Item, const TWindowPlacement& Placement);

@@ -3,6 +3,7 @@
 #include "storage/IniVx.h"
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -18,12 +19,20 @@ LayeredSettings::LayeredSettings(TIniVx& ini, const ISettingsHost& host) : FIni(
 // ---- names -----------------------------------------------------------------------------------
 
 QString LayeredSettings::InstanceSuffix() const {
-    const int tag = FHost.instanceNumber();
-    if (tag <= 0) {
-        return QString();
+    if (FNamesHeld > 0 && (FNamesFresh & FreshInstance)) {
+        return FInstanceSuffix;
     }
-    // 1..26 give "A".."Z"; 27, when all letters are taken, gives "[".
-    return QStringLiteral("#") + QChar(char16_t(64 + tag));
+    const int tag = FHost.instanceNumber();
+    if (tag != FInstanceNumber) {
+        FInstanceNumber = tag;
+        // 1..26 give "A".."Z"; 27, when all letters are taken, gives "[".
+        FInstanceSuffix = tag <= 0 ? QString() : QStringLiteral("#") + QChar(char16_t(64 + tag));
+        ++FNamesGeneration;
+    }
+    if (FNamesHeld > 0) {
+        FNamesFresh |= FreshInstance;
+    }
+    return FInstanceSuffix;
 }
 
 namespace {
@@ -35,21 +44,35 @@ QString signature(int w, int h, int n) {
 } // namespace
 
 QString LayeredSettings::DisplaySignature() const {
+    Signature& c = FDisplaySignature;
+    if (FNamesHeld > 0 && (FNamesFresh & FreshDisplay)) {
+        return c.text;
+    }
     const QRect m = FHost.selectedMonitorRect();
     const int dpi = FHost.displayDpi();
-    Signature& c = FDisplaySignature;
     if (c.text.isEmpty() || c.rect.size() != m.size() || c.number != dpi) {
         c = {m, dpi, signature(m.width(), m.height(), dpi)};
+        ++FNamesGeneration;
+    }
+    if (FNamesHeld > 0) {
+        FNamesFresh |= FreshDisplay;
     }
     return c.text;
 }
 
 QString LayeredSettings::DesktopSignature() const {
+    Signature& c = FDesktopSignature;
+    if (FNamesHeld > 0 && (FNamesFresh & FreshDesktop)) {
+        return c.text;
+    }
     const QSize d = FHost.desktopSize();
     const int n = FHost.monitorCount();
-    Signature& c = FDesktopSignature;
     if (c.text.isEmpty() || c.rect.size() != d || c.number != n) {
         c = {QRect(QPoint(), d), n, signature(d.width(), d.height(), n)};
+        ++FNamesGeneration;
+    }
+    if (FNamesHeld > 0) {
+        FNamesFresh |= FreshDesktop;
     }
     return c.text;
 }
@@ -367,9 +390,9 @@ bool LayeredSettings::ProbeDisplay(SettingId Id) {
 namespace {
 
 // The section a schema entry is written to: display-scoped ones carry the marker, the
-// desktop-scoped one the desktop signature.
-QString scopedSection(const SettingDef& d, const QString& desktopSignature) {
-    switch (d.scope) {
+// desktop-scoped one the desktop signature. Colours are written to the plain section.
+QString scopedSection(const SettingDef& d, SettingScope scope, const QString& desktopSignature) {
+    switch (scope) {
     case SettingScope::Display:
         return d.sectionName() + LayeredSettings::DisplayMarker;
     case SettingScope::Desktop:
@@ -380,31 +403,93 @@ QString scopedSection(const SettingDef& d, const QString& desktopSignature) {
     return d.sectionName();
 }
 
+SettingScope writeScope(const SettingDef& d) {
+    return d.type == SettingType::Color ? SettingScope::Instance : d.scope;
+}
+
 } // namespace
+
+const QString& LayeredSettings::keyName(SettingId Id) {
+    static const std::array<QString, size_t(SettingId::Count)> names = [] {
+        std::array<QString, size_t(SettingId::Count)> a;
+        for (const SettingDef& d : SettingsSchema::all()) {
+            a[size_t(d.id)] = d.keyName();
+        }
+        return a;
+    }();
+    return names[size_t(Id)];
+}
+
+const TFontKeys& LayeredSettings::fontKeys(SettingId Id) {
+    static const std::vector<TFontKeys> keys = [] {
+        std::vector<TFontKeys> v;
+        v.reserve(size_t(SettingId::Count));
+        for (const SettingDef& d : SettingsSchema::all()) {
+            v.emplace_back(d.type == SettingType::Font ? keyName(d.id) : QString());
+        }
+        return v;
+    }();
+    return keys[size_t(Id)];
+}
+
+const LayeredSettings::Targets& LayeredSettings::targets(const SettingDef& d) {
+    // The names this entry's sections are made of are asked for first: a change of any of them
+    // makes every entry's sections anew.
+    const SettingScope scope = writeScope(d);
+    InstanceSuffix();
+    if (scope == SettingScope::Display) {
+        DisplaySignature();
+    } else if (scope == SettingScope::Desktop) {
+        DesktopSignature();
+    }
+    Targets& t = FTargets[size_t(d.id)];
+    if (t.generation != FNamesGeneration) {
+        const Names n = names(scopedSection(d, scope, scope == SettingScope::Desktop ? DesktopSignature() : QString()));
+        t.sections[0] = n.base + n.instance + n.display;
+        t.count = 1;
+        if (!n.display.isEmpty()) {
+            t.sections[1] = n.base + QStringLiteral("#") + n.display;
+            t.sections[2] = n.base + n.instance;
+            t.count = 3;
+        }
+        t.generation = FNamesGeneration;
+    }
+    return t;
+}
+
+template <class WriteOne> void LayeredSettings::writeEntry(const SettingDef& d, WriteOne&& write) {
+    // The layers of one value (and the keys of a font) reach the file together.
+    Batch batch(*this);
+    const Targets& t = targets(d);
+    for (int i = 0; i < t.count; ++i) {
+        write(t.sections[i]);
+    }
+    batch.Commit();
+}
 
 void LayeredSettings::WriteStr(SettingId Id, const QString& Value) {
     const SettingDef& d = checked(Id, SettingType::Str);
-    WriteSettingStr(scopedSection(d, DesktopSignature()), d.keyName(), Value);
+    writeEntry(d, [&](const QString& s) { FIni.WriteStr(s, keyName(Id), Value); });
 }
 
 void LayeredSettings::WriteInt(SettingId Id, int Value) {
     const SettingDef& d = checked(Id, SettingType::Int);
-    WriteSettingInt(scopedSection(d, DesktopSignature()), d.keyName(), Value);
+    writeEntry(d, [&](const QString& s) { FIni.WriteInt(s, keyName(Id), Value); });
 }
 
 void LayeredSettings::WriteBool(SettingId Id, bool Value) {
     const SettingDef& d = checked(Id, SettingType::Bool);
-    WriteSettingBool(scopedSection(d, DesktopSignature()), d.keyName(), Value);
+    writeEntry(d, [&](const QString& s) { FIni.WriteBool(s, keyName(Id), Value); });
 }
 
 void LayeredSettings::WriteColor(SettingId Id, TColor Value) {
     const SettingDef& d = checked(Id, SettingType::Color);
-    WriteSettingColor(d.sectionName(), d.keyName(), Value);
+    writeEntry(d, [&](const QString& s) { FIni.WriteColor(s, keyName(Id), Value); });
 }
 
 void LayeredSettings::WriteFont(SettingId Id, const TFont& Value) {
     const SettingDef& d = checked(Id, SettingType::Font);
-    WriteSettingFont(scopedSection(d, DesktopSignature()), d.keyName(), Value);
+    writeEntry(d, [&](const QString& s) { FIni.WriteFont(s, fontKeys(Id), Value); });
 }
 
 // ---- what the window stores ------------------------------------------------------------------

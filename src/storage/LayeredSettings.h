@@ -23,6 +23,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // What the layered settings ask of the window that owns them. Tests give any instance and any
@@ -65,10 +66,25 @@ public:
 
     // A scope whose writes reach the file together, with one atomic replace when the outermost
     // scope ends (see TIniVx::Batch): a refused commit raises EIniFileException; reads inside see
-    // the pending writes.
+    // the pending writes. The layers are named once for the whole scope: the window's instance,
+    // display and desktop are asked for at its first read or write, not again for every key.
     class Batch : public TIniVx::Batch {
     public:
-        explicit Batch(LayeredSettings& Settings) : TIniVx::Batch(Settings.FIni) {}
+        explicit Batch(LayeredSettings& Settings) : TIniVx::Batch(Settings.FIni), FNames(Settings) {}
+
+    private:
+        struct NamesHeld {
+            LayeredSettings& S;
+            explicit NamesHeld(LayeredSettings& s) : S(s) { ++S.FNamesHeld; }
+            ~NamesHeld() {
+                if (--S.FNamesHeld == 0) {
+                    S.FNamesFresh = 0;
+                }
+            }
+            NamesHeld(const NamesHeld&) = delete;
+            NamesHeld& operator=(const NamesHeld&) = delete;
+        };
+        NamesHeld FNames;
     };
 
     // Names.
@@ -142,6 +158,17 @@ private:
         QString display;  // D: empty unless the section carried the marker
     };
     Names names(const QString& Section) const;
+    // The sections a write of a schema entry goes to, most specific first: made once and kept
+    // while the layers keep their names. Key names (and a font's five) are made once as well.
+    struct Targets {
+        quint64 generation = 0; // FNamesGeneration they were made for (0: never)
+        int count = 0;
+        QString sections[3];
+    };
+    const Targets& targets(const SettingDef& d);
+    static const QString& keyName(SettingId Id);
+    static const TFontKeys& fontKeys(SettingId Id);
+    template <class WriteOne> void writeEntry(const SettingDef& d, WriteOne&& write);
     // A lookup finds a value when the result is not the sentinel.
     std::optional<QString> lookup(const QString& SectionName, const QString& Key);
     QString fontSection(const Names& n, const QString& Key);
@@ -167,6 +194,15 @@ private:
     };
     mutable Signature FDisplaySignature;
     mutable Signature FDesktopSignature;
+    mutable QString FInstanceSuffix;
+    mutable int FInstanceNumber = -1;
+    // Open batches: while there are any, a name asked for once (its bit in FNamesFresh) stands
+    // and the window is not asked again. FNamesGeneration counts the changes of the names.
+    enum : unsigned { FreshInstance = 1, FreshDisplay = 2, FreshDesktop = 4 };
+    int FNamesHeld = 0;
+    mutable unsigned FNamesFresh = 0;
+    mutable quint64 FNamesGeneration = 1;
+    std::array<Targets, size_t(SettingId::Count)> FTargets;
 };
 
 template <class Cal> bool LayeredSettings::ConvertLegacyWeekdayColor(Cal& C) {

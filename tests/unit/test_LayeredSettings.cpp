@@ -390,6 +390,51 @@ TEST(LayeredSettingsWrite, Instance27UsesTheBracketSuffix) {
     EXPECT_EQ(f.layered.ReadInt(SettingId::CellWidth, 0), 25);
 }
 
+// The sections a schema entry is written to are kept between writes: they must follow the
+// window to another instance number, display or desktop, and within a batch stay those of its
+// start (all its keys reach the layers of one window state).
+TEST(LayeredSettingsWrite, SchemaWritesFollowTheWindowBetweenWritesAndStandWithinABatch) {
+    SettingsFile f;
+    f.layered.WriteInt(SettingId::Months, 3);
+    f.layered.WriteColor(SettingId::ColorSun, 0x0000FF);
+    f.layered.WriteInt(SettingId::MonitorNumber, 1);
+    EXPECT_EQ(f.raw(QStringLiteral("設定#1920x1080(96)"), QStringLiteral("月数")), QStringLiteral("3"));
+    EXPECT_EQ(f.raw(QStringLiteral("設定#3840x1080(2)"), QStringLiteral("表示モニター")), QStringLiteral("1"));
+
+    // Each name that makes a section changes in turn; the same entries go to the new layers.
+    f.host.monitor = QRect(0, 0, 1366, 768);
+    f.layered.WriteInt(SettingId::Months, 4);
+    EXPECT_EQ(f.raw(QStringLiteral("設定#1366x768(96)"), QStringLiteral("月数")), QStringLiteral("4"));
+    f.host.dpi = 120;
+    f.layered.WriteInt(SettingId::Months, 5);
+    EXPECT_EQ(f.raw(QStringLiteral("設定#1366x768(120)"), QStringLiteral("月数")), QStringLiteral("5"));
+    f.host.instance = 1;
+    f.layered.WriteInt(SettingId::Months, 6);
+    f.layered.WriteColor(SettingId::ColorSun, 0x00FF00);
+    EXPECT_EQ(f.raw(QStringLiteral("設定#A#1366x768(120)"), QStringLiteral("月数")), QStringLiteral("6"));
+    EXPECT_EQ(f.raw(QStringLiteral("設定#A"), QStringLiteral("日曜色")), QStringLiteral("0x0000FF00"));
+    f.host.desktop = QSize(1366, 768);
+    f.host.monitors = 1;
+    f.layered.WriteInt(SettingId::MonitorNumber, 1);
+    EXPECT_EQ(f.raw(QStringLiteral("設定#1366x768(1)#A"), QStringLiteral("表示モニター")), QStringLiteral("1"));
+    // The earlier layers kept what they had.
+    EXPECT_EQ(f.raw(QStringLiteral("設定#1920x1080(96)"), QStringLiteral("月数")), QStringLiteral("3"));
+    EXPECT_EQ(f.raw(S, QStringLiteral("日曜色")), QStringLiteral("0x000000FF"));
+
+    {
+        LayeredSettings::Batch batch(f.layered);
+        f.layered.WriteInt(SettingId::Months, 7);
+        f.host.monitor = QRect(0, 0, 800, 600); // a change while the batch is open
+        f.layered.WriteInt(SettingId::CellWidth, 30);
+        batch.Commit();
+    }
+    EXPECT_EQ(f.raw(QStringLiteral("設定#A#1366x768(120)"), QStringLiteral("月数")), QStringLiteral("7"));
+    EXPECT_EQ(f.raw(QStringLiteral("設定#A#1366x768(120)"), QStringLiteral("セル幅")), QStringLiteral("30"));
+    // After the batch the window is asked again.
+    f.layered.WriteInt(SettingId::Months, 8);
+    EXPECT_EQ(f.raw(QStringLiteral("設定#A#800x600(120)"), QStringLiteral("月数")), QStringLiteral("8"));
+}
+
 TEST(LayeredSettingsWrite, ClosePlacementOnAHorizontalEdgeAndItsSwitches) {
     SettingsFile f;
     f.host.monitor = QRect(1920, 0, 1920, 1080);

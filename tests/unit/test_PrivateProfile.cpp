@@ -163,6 +163,8 @@ protected:
                                                       "dup=first\r\n"
                                                       "dup=second\r\n"
                                                       "DUP=upper\r\n"
+                                                      "\u212Aey2=kelvin sign\r\n"
+                                                      "key3=plain\r\n"
                                                       "[ Spaced ]\r\n"
                                                       "k=spaced section\r\n"
                                                       "[main]\r\n"
@@ -200,6 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UnclosedBracketIsNoSection", "Unclosed", "k", nullptr},
         ReadCase{"EntriesAfterAnUnclosedBracketStayInTheirSection", "main", "k", "unclosed"},
         ReadCase{"FullWidthCaseFolding", "ａｂｃ", "Ｘ", "full width"},
+        // U+212A KELVIN SIGN folds to "k": plain text finds it, and it finds plain text.
+        ReadCase{"FoldingBeyondAsciiFoundByPlainText", "MAIN", "KEY2", "kelvin sign"},
+        ReadCase{"PlainTextFoundByFoldingBeyondAscii", "Main",
+                 "\xE2\x84\xAA"
+                 "EY3",
+                 "plain"},
         ReadCase{"NothingAboveFirstSection", "", "top", nullptr}, ReadCase{"MissingSection", "None", "k", nullptr},
         ReadCase{"MissingKey", "Main", "none", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -546,6 +554,29 @@ TEST(PrivateProfileBatch, FortyKeysAreOneReplaceAndReadsSeeThemFirst) {
     EXPECT_FALSE(same.pending());
     ASSERT_TRUE(same.commit());
     EXPECT_EQ(PP::replaceCount(), replaces + 1);
+}
+
+// A batch looks the section of a run of keys up once; a change that numbers the sections anew
+// (the section itself erased, one before it erased) must not send the next keys elsewhere.
+TEST(PrivateProfileBatch, ARunOfKeysKeepsItsSectionWhenTheSectionsAreNumberedAnew) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath("b.ini");
+    ASSERT_TRUE(writeBytes(f, utf16File("[A]\r\na=1\r\n[B]\r\nb=1\r\n[C]\r\nc=1\r\n[D]\r\nd=1\r\n")));
+    PP::Batch b(f);
+    ASSERT_TRUE(b.writeString("A", "a", "2"));
+    ASSERT_TRUE(b.writeString("C", "c", "1")); // already so
+    ASSERT_TRUE(b.eraseSection("C"));
+    ASSERT_TRUE(b.writeString("C", "d", "1")); // as D, now numbered as C was, holds it
+    ASSERT_TRUE(b.writeString("B", "b", "1"));
+    ASSERT_TRUE(b.eraseSection("A"));
+    ASSERT_TRUE(b.writeString("B", "e", "3"));
+    ASSERT_TRUE(b.writeString("D", "d", "1"));
+    ASSERT_TRUE(b.writeString("D", "f", "4"));
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(PP::sectionNames(f), (QStringList{"B", "D", "C"}));
+    EXPECT_EQ(PP::sectionValues(f, "B"), (QList<QPair<QString, QString>>{{"b", "1"}, {"e", "3"}}));
+    EXPECT_EQ(PP::sectionValues(f, "C"), (QList<QPair<QString, QString>>{{"d", "1"}}));
+    EXPECT_EQ(PP::sectionValues(f, "D"), (QList<QPair<QString, QString>>{{"d", "1"}, {"f", "4"}}));
 }
 
 TEST(PrivateProfileBatch, KeepsWhatAnotherWriterStoredMeanwhile) {
