@@ -636,39 +636,9 @@ struct Parsed {
     Kind kind(int i) const { return info[size_t(i)].kind(); }
     QStringView name(int i) const {
         if (kind(i) == Kind::Key && !info[size_t(i)].edited()) {
-            // Read in place up to the "=", which an entry has before its line end.
-            const QStringView b = base();
-            const char16_t* d = b.utf16();
-            const qsizetype n = b.size();
-            qsizetype p = at[size_t(i)];
-            while (p < n && isBlank(QChar(d[p]))) {
-                ++p;
-            }
-            qsizetype e = p;
-            while (e < n && d[e] != u'=') {
-                ++e;
-            }
-            while (e > p && isBlank(QChar(d[e - 1]))) {
-                --e;
-            }
-            return QStringView(d + p, e - p);
-        }
-        if (kind(i) == Kind::Section && !info[size_t(i)].edited()) {
-            // Read in place: from the "[" to the line's last "]".
-            const QStringView b = base();
-            const char16_t* d = b.utf16();
-            const qsizetype n = b.size();
-            qsizetype p = at[size_t(i)];
-            while (p < n && isBlank(QChar(d[p]))) {
-                ++p;
-            }
-            qsizetype close = p;
-            for (qsizetype q = p; q < n && d[q] != u'\r' && d[q] != u'\n'; ++q) {
-                if (d[q] == u']') {
-                    close = q;
-                }
-            }
-            return trimBlanksView(QStringView(d + p + 1, close - p - 1));
+            // Read in place up to the "=", which an entry has before its line end: the line's end
+            // need not be found first.
+            return nameIn(base().sliced(at[size_t(i)]), Kind::Key);
         }
         return nameIn(text(i), kind(i));
     }
