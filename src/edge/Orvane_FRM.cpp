@@ -382,9 +382,13 @@ void TFRM_ORVANE::HookHotKeyHotKey(int Index) {
         return;
     }
     SlideOpen();
-    FMouseDown = true;
-    V_BLANKSTATUS.clear();
-    ApplicationEventsActivate();
-    activateWindow();
-    raise();
+    // Held, activated and raised once it has arrived: held from the start, the slide would be
+    // clamped to the docked position at its second frame and the calendar would jump out.
+    FSlider->AfterSlide([this] {
+        FMouseDown = true;
+        V_BLANKSTATUS.clear();
+        ApplicationEventsActivate();
+        activateWindow();
+        raise();
+    });
 }

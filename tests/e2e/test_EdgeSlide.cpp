@@ -156,4 +156,22 @@ TEST_F(EdgeSlideTest, PointerLeavingDuringTheSlideOutSendsItBackAfterItArrived) 
     EXPECT_EQ(h.geometry(win).x(), hidden.x());
 }
 
+// The hot key brings the calendar out with the same slide as the pointer, once: holding it open
+// (which asks for the slide again) neither cuts that slide short nor starts another.
+TEST_F(EdgeSlideTest, HotKeySlidesOutThroughThePlannedFramesOnce) {
+    const QRect hidden = waitHidden();
+    const SlidePlan open = PlanSlide(abeLeft, true, 0, hidden.width(), 120, false);
+    h.movePointer({900, 500});
+    MoveWatcher watch(h.displayName(), static_cast<xcb_window_t>(win));
+    ASSERT_TRUE(watch.ok());
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    // Everything the window does in the second after the key: out, and nothing more.
+    QElapsedTimer t;
+    t.start();
+    const QList<int> xs =
+        movesFrom(hidden.x(), watch.collect([&](const QList<int>&) { return t.elapsed() > 1000; }, 1500));
+    EXPECT_EQ(xs, expectedMoves(open, hidden.x()));
+    EXPECT_EQ(h.geometry(win).x(), 0);
+}
+
 } // namespace
