@@ -161,11 +161,14 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
     }
 }
 
-void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
+void TFRM_ORVANE::StartBeforeWidgets(const QString& programFilePath) {
     FProgramFile = QFileInfo(programFilePath).absoluteFilePath();
     windowService().setIdlePriority();
     ResolveDataFolder(programFilePath);
     AssignInstanceLetter();
+}
+
+void TFRM_ORVANE::FormCreate() {
     setDateSeparator(QLatin1Char('/'));
     FSettings = std::make_unique<LayeredSettings>(*IniVx, *this);
     CreateTabAndCalendar();
