@@ -106,12 +106,9 @@ void Create(TFRM_ORVANE& w) {
         onClick(w, a, [&w, a] { w.MNU_POS_LEFTClick(a); });
     }
 
-    QMenu* response = submenu(m, "MNU_ResponseTime", QStringLiteral("反応速度 999ms"));
-    w.MNU_ResponseTime = response->menuAction();
-    w.EDT_ResponseTime = speedEdit(w, response, "EDT_ResponseTime");
-    QMenu* slide = submenu(m, "MNU_SLIDETIME", QStringLiteral("開閉速度 999ms"));
-    w.MNU_SLIDETIME = slide->menuAction();
-    w.EDT_SLIDETIME = speedEdit(w, slide, "EDT_SLIDETIME");
+    // The submenus' edit items are added by CompleteSpeedItems.
+    w.MNU_ResponseTime = submenu(m, "MNU_ResponseTime", QStringLiteral("反応速度 999ms"))->menuAction();
+    w.MNU_SLIDETIME = submenu(m, "MNU_SLIDETIME", QStringLiteral("開閉速度 999ms"))->menuAction();
 
     w.MNU_FIXSIZE = item(m, "MNU_FIXSIZE", QStringLiteral("Screenの端まで使用"), true, true);
     onClick(w, w.MNU_FIXSIZE, [&w] { w.MNU_FIXSIZEClick(); });
@@ -143,6 +140,14 @@ void Create(TFRM_ORVANE& w) {
     onClick(w, w.MNU_CLOSE, [&w] { w.MNU_CLOSEClick(); });
     w.MNU_EXIT = item(m, "MNU_EXIT", QStringLiteral("終了(&X)"), false, false);
     onClick(w, w.MNU_EXIT, [&w] { w.MNU_EXITClick(); });
+}
+
+void CompleteSpeedItems(TFRM_ORVANE& w) {
+    if (w.EDT_ResponseTime) {
+        return;
+    }
+    w.EDT_ResponseTime = speedEdit(w, w.MNU_ResponseTime->menu(), "EDT_ResponseTime");
+    w.EDT_SLIDETIME = speedEdit(w, w.MNU_SLIDETIME->menu(), "EDT_SLIDETIME");
 }
 
 void SetMonitorCount(TFRM_ORVANE& w, int count) {

@@ -15,8 +15,14 @@ class TFRM_ORVANE;
 
 namespace EdgeMenu {
 
-// Builds TBXPopupMenu and every item of it on the window.
+// Builds TBXPopupMenu and every item of it on the window, but for the edit items of the two
+// speed submenus (EDT_ResponseTime, EDT_SLIDETIME).
 void Create(TFRM_ORVANE& window);
+// Adds the speed submenus' edit items when they are not there yet. Nothing on the screen at start
+// shows them, and the first edit field lays its text out in the toolkit's default font, which
+// nothing else on the window uses: the window completes its menu once it has painted, and
+// before the menu first opens should that come sooner.
+void CompleteSpeedItems(TFRM_ORVANE& window);
 // One item per monitor under MNU_MONITOR, numbered from 1 (count of them).
 void SetMonitorCount(TFRM_ORVANE& window, int count);
 // The selected monitor (MNU_MONITOR_Tag) checked; it cannot be chosen again, and a single monitor

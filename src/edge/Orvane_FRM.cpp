@@ -68,9 +68,14 @@ TFRM_ORVANE::TFRM_ORVANE(const QString& programFilePath)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Orvane"));
     resize(290, 466);
+    createServices();
+    // The data folder and the instance letter (round trips to the display) come before the
+    // widgets: the first widget's caption starts the accessibility bridge, which waits for the
+    // session bus connection (made on a thread of its own at start), and these run meanwhile.
+    StartBeforeWidgets(programFilePath);
     createComponents();
     EdgeMenu::Create(*this);
-    FormCreate(programFilePath);
+    FormCreate();
     FCreating = false;
 }
 
@@ -84,6 +89,47 @@ TFRM_ORVANE::~TFRM_ORVANE() {
 
 // ---------------------------------------------------------------------------------------------
 // Components
+
+void TFRM_ORVANE::createServices() {
+    auto makeIni = [this](const char* name) {
+        auto* ini = new TIniVx(this);
+        ini->setObjectName(QString::fromLatin1(name));
+        ini->SetDefaultDir(ddApplication);
+        ini->SetFence(fnDoubleQuote);
+        ini->SetMode(ivmIni);
+        return ini;
+    };
+    IniVx = makeIni("IniVx");
+    IniVx_MEMO = makeIni("IniVx_MEMO");
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setSingleShot(true);
+    Timer->setInterval(500);
+    connect(Timer, &QTimer::timeout, this, &TFRM_ORVANE::TimerTimer);
+
+    HookHotKey = new THookHotKey(this);
+    HookHotKey->setObjectName(QStringLiteral("HookHotKey"));
+    HookHotKey->setActivate(false);
+    HookHotKey->setOnHotKey([this](THookHotKey*, int index) { HookHotKeyHotKey(index); });
+
+    FC = new TFindControl(this);
+    FC->setObjectName(QStringLiteral("FC"));
+    QenHighDPI = new TQenHighDPI(this);
+    QenHighDPI->setObjectName(QStringLiteral("QenHighDPI"));
+
+    FSlider = new EdgeSlider(*this);
+
+    ApplicationEvents = new IdleScheduler(this);
+    ApplicationEvents->setObjectName(QStringLiteral("ApplicationEvents"));
+    connect(ApplicationEvents, &IdleScheduler::idle, this, &TFRM_ORVANE::ApplicationEventsIdle);
+
+    // Slow on purpose: crossing events bring the calendar out; this only catches an enter that
+    // got lost (during another client's grab), and each look at the pointer is a round trip to
+    // the display server, which at three a second doubled what the hidden calendar costs.
+    FHiddenPoll.setInterval(1000);
+    connect(&FHiddenPoll, &QTimer::timeout, this, &TFRM_ORVANE::pollPointer);
+}
 
 void TFRM_ORVANE::createComponents() {
     auto grip = [this](const char* name, int tag) {
@@ -161,45 +207,6 @@ void TFRM_ORVANE::createComponents() {
 
     PNL_CAL = new QWidget(this);
     PNL_CAL->setObjectName(QStringLiteral("PNL_CAL"));
-
-    auto makeIni = [this](const char* name) {
-        auto* ini = new TIniVx(this);
-        ini->setObjectName(QString::fromLatin1(name));
-        ini->SetDefaultDir(ddApplication);
-        ini->SetFence(fnDoubleQuote);
-        ini->SetMode(ivmIni);
-        return ini;
-    };
-    IniVx = makeIni("IniVx");
-    IniVx_MEMO = makeIni("IniVx_MEMO");
-
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setSingleShot(true);
-    Timer->setInterval(500);
-    connect(Timer, &QTimer::timeout, this, &TFRM_ORVANE::TimerTimer);
-
-    HookHotKey = new THookHotKey(this);
-    HookHotKey->setObjectName(QStringLiteral("HookHotKey"));
-    HookHotKey->setActivate(false);
-    HookHotKey->setOnHotKey([this](THookHotKey*, int index) { HookHotKeyHotKey(index); });
-
-    FC = new TFindControl(this);
-    FC->setObjectName(QStringLiteral("FC"));
-    QenHighDPI = new TQenHighDPI(this);
-    QenHighDPI->setObjectName(QStringLiteral("QenHighDPI"));
-
-    FSlider = new EdgeSlider(*this);
-
-    ApplicationEvents = new IdleScheduler(this);
-    ApplicationEvents->setObjectName(QStringLiteral("ApplicationEvents"));
-    connect(ApplicationEvents, &IdleScheduler::idle, this, &TFRM_ORVANE::ApplicationEventsIdle);
-
-    // Slow on purpose: crossing events bring the calendar out; this only catches an enter that
-    // got lost (during another client's grab), and each look at the pointer is a round trip to
-    // the display server, which at three a second doubled what the hidden calendar costs.
-    FHiddenPoll.setInterval(1000);
-    connect(&FHiddenPoll, &QTimer::timeout, this, &TFRM_ORVANE::pollPointer);
 
     layoutChildren();
 }

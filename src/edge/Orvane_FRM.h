@@ -48,9 +48,9 @@ inline constexpr char kOrvaneVersion[] = "Ver " ORVANE_VERSION;
 class TFRM_ORVANE : public QWidget, public ISettingsHost {
     Q_OBJECT
 public:
-    // Creates the window completely (FormCreate runs here): data folder, instance letter,
-    // settings, tab, calendar, placement, hot key. programFilePath: the running program (its
-    // folder decides where the data lives).
+    // Creates the window completely (StartBeforeWidgets and FormCreate run here): data folder,
+    // instance letter, settings, tab, calendar, placement, hot key. programFilePath: the running
+    // program (its folder decides where the data lives).
     explicit TFRM_ORVANE(const QString& programFilePath);
     ~TFRM_ORVANE() override;
 
@@ -233,9 +233,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // The parts without a caption (files, timers, hot key, window finder, density), then the
+    // widgets.
+    void createServices();
     void createComponents();
     friend class EdgeSlider;
-    void FormCreate(const QString& programFilePath);
+    // The start's steps that need no widget: the program file, the data folder and the instance
+    // letter; FormCreate does the rest once the widgets and the menu exist.
+    void StartBeforeWidgets(const QString& programFilePath);
+    void FormCreate();
     // The steps of FormCreate, in their order.
     void CreateTabAndCalendar();
     void ReadEdge();

@@ -26,6 +26,8 @@ void TFRM_ORVANE::PopupMenu(QPoint GlobalPos) {
 }
 
 void TFRM_ORVANE::TBXPopupMenuPopup() {
+    // Before any submenu of it can open.
+    EdgeMenu::CompleteSpeedItems(*this);
     // A rejected text stays in its field until the menu opens again, then shows the value in force.
     EDT_ResponseTime->setText(QString::number(FLook.ResponseTime));
     EDT_SLIDETIME->setText(QString::number(FSlideTime));

@@ -161,11 +161,14 @@ void TFRM_ORVANE::ConvertLegacyPlacement() {
     }
 }
 
-void TFRM_ORVANE::FormCreate(const QString& programFilePath) {
+void TFRM_ORVANE::StartBeforeWidgets(const QString& programFilePath) {
     FProgramFile = QFileInfo(programFilePath).absoluteFilePath();
     windowService().setIdlePriority();
     ResolveDataFolder(programFilePath);
     AssignInstanceLetter();
+}
+
+void TFRM_ORVANE::FormCreate() {
     setDateSeparator(QLatin1Char('/'));
     FSettings = std::make_unique<LayeredSettings>(*IniVx, *this);
     CreateTabAndCalendar();
@@ -441,12 +444,20 @@ void TFRM_ORVANE::FormShow() {
     if (QWindow* w = windowHandle()) {
         new AfterFirstExposure(w, this, [this] {
             CommitStartWrites();
+            // Before the font pages go: it loads the default font.
+            EdgeMenu::CompleteSpeedItems(*this);
             // The font pages the start read to shape and draw the first texts are not kept
             // resident: what the window draws later is mostly in the toolkit's glyph cache.
             ReleaseFontFilePages();
         });
     } else {
-        QMetaObject::invokeMethod(this, &TFRM_ORVANE::CommitStartWrites, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                CommitStartWrites();
+                EdgeMenu::CompleteSpeedItems(*this);
+            },
+            Qt::QueuedConnection);
     }
     // The first idle pass lays the window out for the display and slides it behind its edge.
     QenHighDPI->DPIChangeScale = true;

@@ -41,6 +41,8 @@ protected:
         setWindowServiceForTesting(&desk);
         setMessageHookForTesting([this](const QString& title, const QString& text) { boxes << title + u'|' + text; });
         w = std::make_unique<TFRM_ORVANE>(dir.filePath(QStringLiteral("orvane")));
+        // What the shown window does after its first paint: the speed fields are there.
+        EdgeMenu::CompleteSpeedItems(*w);
     }
     void TearDown() override {
         w.reset();
@@ -266,6 +268,34 @@ TEST_F(EdgeMenuTest, OpeningTheMenuResetsTheFieldsToTheValuesInForce) {
     EXPECT_EQ(w->EDT_SLIDETIME->text(), "120");
     EdgeMenu::CloseMenu(*w);
     EXPECT_FALSE(w->TBXPopupMenu->isVisible());
+}
+
+// The speed fields are added once the window has painted; a menu opened before that (a right
+// click at once after the start) holds them all the same, showing the values in force, and they
+// work as ever.
+TEST_F(EdgeMenuTest, AMenuOpenedBeforeTheFirstPaintHoldsTheSpeedFields) {
+    w = std::make_unique<TFRM_ORVANE>(dir.filePath(QStringLiteral("orvane")));
+    ASSERT_EQ(w->EDT_ResponseTime, nullptr);
+    ASSERT_EQ(w->EDT_SLIDETIME, nullptr);
+    w->PopupMenu(QPoint(40, 40));
+    ASSERT_NE(w->EDT_ResponseTime, nullptr);
+    ASSERT_NE(w->EDT_SLIDETIME, nullptr);
+    EXPECT_EQ(w->EDT_ResponseTime->text(), "500");
+    EXPECT_EQ(w->EDT_SLIDETIME->text(), "120");
+    EXPECT_EQ(w->MNU_ResponseTime->menu()->actions().size(), 1);
+    EXPECT_EQ(w->MNU_SLIDETIME->menu()->actions().size(), 1);
+    EXPECT_TRUE(w->MNU_ResponseTime->menu()->isAncestorOf(w->EDT_ResponseTime));
+    EXPECT_TRUE(w->MNU_SLIDETIME->menu()->isAncestorOf(w->EDT_SLIDETIME));
+    // Completing again (after the first paint) adds nothing.
+    QLineEdit* const response = w->EDT_ResponseTime;
+    EdgeMenu::CompleteSpeedItems(*w);
+    EXPECT_EQ(w->EDT_ResponseTime, response);
+    EXPECT_EQ(w->MNU_ResponseTime->menu()->actions().size(), 1);
+    EdgeMenu::CloseMenu(*w);
+    type(w->EDT_SLIDETIME, QStringLiteral("40"));
+    EXPECT_EQ(w->SlideTime(), 40);
+    EXPECT_EQ(w->MNU_SLIDETIME->text(), "開閉速度 40ms");
+    EXPECT_EQ(plain(QStringLiteral("開閉速度")), "40");
 }
 
 TEST_F(EdgeMenuTest, TheVersionItemOpensTheMenuAgainWhereItWasLastOpened) {
