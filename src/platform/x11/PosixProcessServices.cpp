@@ -16,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -191,6 +193,19 @@ FontPageRelease ReleaseFontFilePages() {
         char* line = nullptr;
         size_t capacity = 0;
         while (getline(&line, &capacity, f) > 0) {
+            // A mapping's fields ("Rss:", "VmFlags:", ...) begin with a capital letter, its header
+            // line with its start address in lower-case hex: most lines are fields, and only two
+            // of them are wanted.
+            if (std::isupper(static_cast<unsigned char>(line[0]))) {
+                if (!mappings.empty()) {
+                    if (std::strncmp(line, "Rss:", 4) == 0) {
+                        mappings.back().rssKb = std::strtol(line + 4, nullptr, 10);
+                    } else if (std::strncmp(line, "Anonymous:", 10) == 0) {
+                        mappings.back().anonymousKb = std::strtol(line + 10, nullptr, 10);
+                    }
+                }
+                continue;
+            }
             unsigned long start = 0;
             unsigned long end = 0;
             char perms[5] = {};
@@ -203,13 +218,6 @@ FontPageRelease ReleaseFontFilePages() {
                 m.end = end;
                 m.candidate = perms[0] == 'r' && perms[1] == '-' && path[0] == '/' && isFontFile(path);
                 mappings.push_back(m);
-            } else if (!mappings.empty()) {
-                long kb = 0;
-                if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
-                    mappings.back().rssKb = kb;
-                } else if (std::sscanf(line, "Anonymous: %ld kB", &kb) == 1) {
-                    mappings.back().anonymousKb = kb;
-                }
             }
         }
         std::free(line);
