@@ -1,10 +1,14 @@
 #include "widgets/QenLabel.h"
 
+#include "widgets/TextShaping.h"
+
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
@@ -50,19 +54,30 @@ void TQenLabel::SetCaption(const QString& v) {
     if (FCaption == v) {
         return;
     }
+    const QString before = ShownText();
+    const QSize was = size();
     FCaption = v;
     FTextSizeKnown = false;
     FShownText.clear();
     AdjustBounds();
-    update();
+    updateText(before, was);
 }
 
 void TQenLabel::SetShownText(const QString& v) {
     if (FShownText == v) {
         return;
     }
+    const QString before = ShownText();
     FShownText = v;
-    update();
+    updateText(before, size());
+}
+
+void TQenLabel::updateText(const QString& before, QSize was) {
+    if (!isVisible() || size() != was) {
+        update();
+        return;
+    }
+    update(changedArea(before));
 }
 
 QEN_LABEL_SETTER(Color, TColor, false)
@@ -253,10 +268,90 @@ void TQenLabel::changeEvent(QEvent* e) {
     }
 }
 
+QRect TQenLabel::textRect() const {
+    // Inside the bevels and the side margins, one line high.
+    const int w = BevelTotal();
+    QRect r = rect().adjusted(w, w, -w, -w);
+    if (!FTransparent && FUseGradientBevel && !FGradient.isNull()) {
+        r.adjust(1, 1, -1, -1); // inside the gradient's outline
+    }
+    const int th = TextHeight();
+    const int left = r.left() + FLeftMargins;
+    const int right = r.right() - FRightMargins;
+    int top = r.top();
+    switch (FLayout) {
+    case tlTop:
+        top = r.top() + FTopMargins;
+        break;
+    case tlCenter:
+        top = r.top() - w + (height() - th - FTopMargins - FBottomMargins) / 2 + FTopMargins - 1;
+        break;
+    case tlBottom:
+        top = height() - th - FBottomMargins - w;
+        break;
+    }
+    return QRect(left, top, right - left + 1, th);
+}
+
+qreal TQenLabel::shownAdvance(const QString& text) const {
+    if (FAdvanceText != text || !FAdvanceKnown) {
+        FAdvanceText = text;
+        FAdvance = QFontMetricsF(DrawnFont()).horizontalAdvance(text);
+        FAdvanceKnown = true;
+    }
+    return FAdvance;
+}
+
+QRect TQenLabel::changedArea(const QString& beforeShown) const {
+    const QRect all = rect();
+    const QString before = displayText(beforeShown);
+    const QString after = displayText(ShownText());
+    if (before == after) {
+        return QRect(); // the same text draws the same pixels
+    }
+    // Only one line of text whose letters keep their places when others change, drawn once.
+    const auto plain = [](const QString& t) {
+        return !t.isEmpty() && !t.back().isSpace() && !t.contains(QLatin1Char('\n')) &&
+               !t.contains(QLatin1Char('\t')) && ShapesLetterByLetter(t);
+    };
+    if (!isEnabled() || !(FAlignment == taLeftJustify || FAlignment == taCenter || FAlignment == taRightJustify) ||
+        !plain(before) || !plain(after)) {
+        return all;
+    }
+    qsizetype same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same]) {
+        ++same;
+    }
+    // The text before the first changed letter stays where it was, as long as the line starts
+    // where it did: always for left-aligned text, for other alignments when the width stays.
+    const qreal widthBefore = shownAdvance(before);
+    const qreal widthAfter = shownAdvance(after);
+    const QRect tr = textRect();
+    if (tr.width() <= 0) {
+        return all;
+    }
+    qreal start = tr.left();
+    if (FAlignment != taLeftJustify) {
+        if (widthBefore != widthAfter) {
+            return all;
+        }
+        start += FAlignment == taCenter ? (tr.width() - widthAfter) / 2 : tr.width() - widthAfter;
+    }
+    // From the letter before the first changed one (the kerning between them may move either),
+    // with room for letters that reach beyond their advance and for the shadow.
+    const qsizetype kept = std::max<qsizetype>(0, same - 1);
+    const qreal from = start + (kept > 0 ? QFontMetricsF(DrawnFont()).horizontalAdvance(before.left(kept)) : 0);
+    const qreal to = start + std::max(widthBefore, widthAfter);
+    const int margin = 2 + (tr.height() + 3) / 4 + (FShadowColor != clNone ? 1 : 0);
+    const QRect changed =
+        QRect(QPoint(int(std::floor(from)) - margin, all.top()), QPoint(int(std::ceil(to)) + margin, all.bottom())) &
+        all;
+    return changed.isEmpty() ? all : changed;
+}
+
 void TQenLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QRect r = rect();
-    const int w = BevelTotal();
     QenDrawBevel(p, r, FBevelOuter, FBevelWidth);
     QenDrawBevel(p, r, FBevelInner, FBevelWidth);
 
@@ -295,23 +390,7 @@ void TQenLabel::paintEvent(QPaintEvent*) {
         return;
     }
     p.setFont(DrawnFont());
-    const int th = TextHeight();
-    QRect tr = r;
-    tr.setLeft(tr.left() + FLeftMargins);
-    tr.setRight(tr.right() - FRightMargins);
-    int top = tr.top();
-    switch (FLayout) {
-    case tlTop:
-        top = tr.top() + FTopMargins;
-        break;
-    case tlCenter:
-        top = tr.top() - w + (height() - th - FTopMargins - FBottomMargins) / 2 + FTopMargins - 1;
-        break;
-    case tlBottom:
-        top = height() - th - FBottomMargins - w;
-        break;
-    }
-    tr = QRect(tr.left(), top, tr.width(), th);
+    const QRect tr = textRect();
 
     const auto drawAligned = [&](int hflag) {
         const int flags = hflag | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;

@@ -91,6 +91,16 @@ private:
     QSize TextSize() const;
     // TextSize().height(), found without measuring the widths.
     int TextHeight() const;
+    // Where the text is drawn: inside the bevels and side margins, one line high.
+    QRect textRect() const;
+    // A new shown text repaints only what it changes while the label stays as it was shown.
+    void updateText(const QString& before, QSize was);
+    // The part of the label that drawing the shown text in place of before changes: from the
+    // letter before the first changed one to the end of the longer text; the whole label where
+    // the line moves as a whole or is not one plain line.
+    QRect changedArea(const QString& before) const;
+    // The width of a shown text, the last one measured kept.
+    qreal shownAdvance(const QString& text) const;
     void RebuildGradient();
     int BevelTotal() const;
 
@@ -105,6 +115,9 @@ private:
     // measured once per change of either, since measuring shapes the whole text.
     mutable QSize FTextSize;
     mutable bool FTextSizeKnown = false;
+    mutable QString FAdvanceText;
+    mutable qreal FAdvance = 0;
+    mutable bool FAdvanceKnown = false;
     TColor FColor = clBtnFace;
     bool FTransparent = false;
     bool FAutoSize = true;

@@ -1,5 +1,6 @@
 #include "widgets/vyrLabel.h"
 
+#include "widgets/TextShaping.h"
 #include "widgets/UserMessage.h"
 
 #include <QFontDatabase>
@@ -44,29 +45,6 @@ QColor opaque(TColor c) {
 
 bool isAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
-}
-
-// Text with letters written right to left, combining marks or letters outside the basic plane
-// is laid out whole: the order of right-to-left pieces on the line is the bidirectional
-// algorithm's, and marks and such letters may be shaped with their neighbours.
-bool piecesShapeAlike(const QString& s) {
-    for (QChar c : s) {
-        if (c.isSurrogate() || c.isMark()) {
-            return false;
-        }
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirAN:
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
 }
 
 // A label's shaped pieces kept at most: a clock needs about seventy.
@@ -232,7 +210,7 @@ const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
         count += startsPiece(i);
     }
     // Far more pieces than a clock's are not worth keeping apart (nor could all of them be kept).
-    if (count > kPiecesAtMost || !piecesShapeAlike(FCaption)) {
+    if (count > kPiecesAtMost || !ShapesLetterByLetter(FCaption)) {
         if (n > 0) {
             place(0, n);
         }

@@ -6,6 +6,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -263,4 +266,97 @@ TEST(QenLabelLook, TransparentLeavesTheBackgroundAndBevelsFrameIt) {
     EXPECT_EQ(img.pixel(1, 15), rgb(clBtnShadow));     // lowered: dark at the left
     EXPECT_EQ(img.pixel(58, 15), rgb(clBtnHighlight)); // and light at the right
     EXPECT_EQ(img.pixel(2, 15), rgb(clNavy));
+}
+
+// A new text repaints only the part of the label it changes (the status line's clock ticks every
+// second). What reaches the screen must be what a full paint of the new text shows: for each
+// alignment, opaque and over the window's background, with a shadow, with a Japanese mark after
+// the clock, at midnight, and where the text's width or its start changes.
+TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
+    struct Step {
+        QString from, to;
+    };
+    const Step steps[] = {
+        {"2026/12/15 09:05:07", "2026/12/15 09:05:08"},
+        {"2026/12/15 09:59:59", "2026/12/15 10:00:00"},
+        {"2026/12/31 23:59:59", "2027/01/01 00:00:00"},
+        {"2026/12/15 11:11:11 *管理者として実行中", "2026/12/15 11:11:12 *管理者として実行中"},
+        {"09:05:07 *管理者として実行中", "09:05 *管理者として実行中"},
+        {"11:11:11", "11:11:1"},
+        {"1 AV", "11 AV"},
+        {"Orvane 1.0", "12/15 09:05:08"},
+        {"Tokyo fi11", "Tokyo fi12"},
+    };
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(20, 60, 110));
+    window.setPalette(pal);
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label->SetFont(font);
+    label->SetColor(TColor(0x00302010));
+    label->SetLeftMargins(6);
+    label->SetRightMargins(6);
+    label->setGeometry(3, 7, 180, 16);
+    window.show();
+
+    struct PaintAreas : QObject {
+        QList<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                rects << static_cast<QPaintEvent*>(e)->rect();
+            }
+            return false;
+        }
+    } painted;
+    label->installEventFilter(&painted);
+    for (TQenLBLAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
+        for (bool transparent : {true, false}) {
+            for (TColor shadow : {clNone, clGray}) {
+                label->SetAlignment(alignment);
+                label->SetTransparent(transparent);
+                label->SetShadowColor(shadow);
+                for (const Step& step : steps) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "alignment " << int(alignment) << " transparent " << transparent << " shadow "
+                                 << (shadow != clNone) << " to " << step.to.toStdString());
+                    label->SetCaption(step.from);
+                    QApplication::processEvents();
+                    painted.rects.clear();
+                    label->SetCaption(step.to);
+                    QApplication::processEvents();
+                    const QList<QRect> tick = painted.rects;
+                    const QImage shown =
+                        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                    ASSERT_EQ(shown.size(), window.size());
+                    EXPECT_TRUE(shown == grab(&window));
+                    ASSERT_EQ(tick.size(), 1);
+                    if (&step == &steps[0]) {
+                        // The last digit changed: only its end of the line is painted again.
+                        EXPECT_LT(tick[0].width(), label->width() / 2);
+                    }
+                }
+                // A shorter form of the same text (the administrator's clock where the line is
+                // narrow) and back.
+                label->SetCaption("2026/12/15 11:11:11 *管理者として実行中");
+                QApplication::processEvents();
+                label->SetShownText("11:11:11 *管理者として実行中");
+                QApplication::processEvents();
+                EXPECT_TRUE(
+                    window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32) ==
+                    grab(&window));
+                label->SetShownText(QString());
+                QApplication::processEvents();
+                EXPECT_TRUE(
+                    window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32) ==
+                    grab(&window));
+            }
+        }
+    }
+    label->removeEventFilter(&painted);
 }
