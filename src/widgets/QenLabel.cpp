@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ void TQenLabel::SetFont(const TFont& f) {
     FFont = f;
     FQFontKnown = false;
     FTextSizeKnown = false;
+    FPiecesFontKnown = false;
     AdjustBounds();
     update();
 }
@@ -293,13 +295,43 @@ QRect TQenLabel::textRect() const {
     return QRect(left, top, right - left + 1, th);
 }
 
-qreal TQenLabel::shownAdvance(const QString& text) const {
-    if (FAdvanceText != text || !FAdvanceKnown) {
-        FAdvanceText = text;
-        FAdvance = QFontMetricsF(DrawnFont()).horizontalAdvance(text);
-        FAdvanceKnown = true;
+namespace {
+// One line of text whose letters keep their places when others change, with no space at its end
+// (where the line's width, which places a centred or right-aligned line, leaves it out).
+bool plainLine(const QString& t) {
+    return !t.isEmpty() && !t.back().isSpace() && !t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\t')) &&
+           ShapesLetterByLetter(t);
+}
+} // namespace
+
+bool TQenLabel::drawnInPieces(const QString& text) const {
+    return isEnabled() && plainLine(text);
+}
+
+TextPieces& TQenLabel::pieces(const QString& text) const {
+    const unsigned generation = FontSetGeneration();
+    if (!FPiecesFontKnown || FPiecesGeneration != generation) {
+        // As the painter resolves the font for this label.
+        FPieces.setFont(QFont(DrawnFont(), this));
+        FPiecesFontKnown = true;
+        FPiecesGeneration = generation;
     }
-    return FAdvance;
+    if (FPieces.text() != text) {
+        FPieces.setText(text);
+    }
+    return FPieces;
+}
+
+qreal TQenLabel::lineStart(const QRect& tr, qreal width) const {
+    // Where a line of that width starts, as the painter places an aligned line.
+    switch (FAlignment) {
+    case taRightJustify:
+        return tr.x() + (tr.width() - width);
+    case taCenter:
+        return tr.x() + (tr.width() - width) / 2;
+    default:
+        return tr.x();
+    }
 }
 
 QRect TQenLabel::changedArea(const QString& beforeShown) const {
@@ -309,39 +341,31 @@ QRect TQenLabel::changedArea(const QString& beforeShown) const {
     if (before == after) {
         return QRect(); // the same text draws the same pixels
     }
-    // Only one line of text whose letters keep their places when others change, drawn once.
-    const auto plain = [](const QString& t) {
-        return !t.isEmpty() && !t.back().isSpace() && !t.contains(QLatin1Char('\n')) &&
-               !t.contains(QLatin1Char('\t')) && ShapesLetterByLetter(t);
-    };
-    if (!isEnabled() || !(FAlignment == taLeftJustify || FAlignment == taCenter || FAlignment == taRightJustify) ||
-        !plain(before) || !plain(after)) {
+    if (!(FAlignment == taLeftJustify || FAlignment == taCenter || FAlignment == taRightJustify) ||
+        !drawnInPieces(before) || !drawnInPieces(after)) {
         return all;
     }
-    qsizetype same = 0;
-    while (same < before.size() && same < after.size() && before[same] == after[same]) {
-        ++same;
-    }
-    // The text before the first changed letter stays where it was, as long as the line starts
-    // where it did: always for left-aligned text, for other alignments when the width stays.
-    const qreal widthBefore = shownAdvance(before);
-    const qreal widthAfter = shownAdvance(after);
     const QRect tr = textRect();
     if (tr.width() <= 0) {
         return all;
     }
-    qreal start = tr.left();
-    if (FAlignment != taLeftJustify) {
-        if (widthBefore != widthAfter) {
-            return all;
-        }
-        start += FAlignment == taCenter ? (tr.width() - widthAfter) / 2 : tr.width() - widthAfter;
+    // The pieces before the first changed one stay where they were, as long as the line starts
+    // where it did: always for left-aligned text, for other alignments when the width stays.
+    const QList<TextPieces::Placed> old = pieces(before).placed();
+    const qreal oldWidth = FPieces.advance();
+    const QList<TextPieces::Placed>& now = pieces(after).placed();
+    const qreal width = FPieces.advance();
+    if (FAlignment != taLeftJustify && oldWidth != width) {
+        return all;
     }
-    // From the letter before the first changed one (the kerning between them may move either),
-    // with room for letters that reach beyond their advance and for the shadow.
-    const qsizetype kept = std::max<qsizetype>(0, same - 1);
-    const qreal from = start + (kept > 0 ? QFontMetricsF(DrawnFont()).horizontalAdvance(before.left(kept)) : 0);
-    const qreal to = start + std::max(widthBefore, widthAfter);
+    qsizetype p = 0;
+    while (p < now.size() && p < old.size() && now[p].text == old[p].text) {
+        ++p;
+    }
+    const qreal start = lineStart(tr, width);
+    const qreal from = start + (p < now.size() ? now[p].x : width);
+    const qreal to = start + std::max(oldWidth, width);
+    // Room for letters that reach beyond their advance, and for the shadow.
     const int margin = 2 + (tr.height() + 3) / 4 + (FShadowColor != clNone ? 1 : 0);
     const QRect changed =
         QRect(QPoint(int(std::floor(from)) - margin, all.top()), QPoint(int(std::ceil(to)) + margin, all.bottom())) &
@@ -349,7 +373,7 @@ QRect TQenLabel::changedArea(const QString& beforeShown) const {
     return changed.isEmpty() ? all : changed;
 }
 
-void TQenLabel::paintEvent(QPaintEvent*) {
+void TQenLabel::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     QRect r = rect();
     QenDrawBevel(p, r, FBevelOuter, FBevelWidth);
@@ -392,6 +416,23 @@ void TQenLabel::paintEvent(QPaintEvent*) {
     p.setFont(DrawnFont());
     const QRect tr = textRect();
 
+    if (drawnInPieces(text) && FAlignment != taSplit && FAlignment != taTriple) {
+        // Laid out from pieces shaped once and kept (a clock's recur from second to second), as
+        // the painter lays the whole line out: its baseline at the line's ascent, aligned by its
+        // width; only the pieces in the repainted area are drawn.
+        const TextPieces& line = pieces(text);
+        const QPointF origin(lineStart(tr, line.advance()), tr.top());
+        const QRectF area = e->rect();
+        const qreal from = area.left() - origin.x() - tr.height();
+        const qreal to = area.right() + 1 - origin.x() + tr.height();
+        if (FShadowColor != clNone) {
+            p.setPen(toQColor(FShadowColor));
+            line.draw(p, origin + QPointF(1, 1), line.ascent(), from - 1, to);
+        }
+        p.setPen(toQColor(FFont.Color));
+        line.draw(p, origin, line.ascent(), from, to);
+        return;
+    }
     const auto drawAligned = [&](int hflag) {
         const int flags = hflag | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
         if (isEnabled()) {

@@ -4,6 +4,7 @@
 // and right). With AutoSize it sizes itself to its text plus margins and bevels.
 #include "platform/Font.h"
 #include "widgets/QenBevel.h"
+#include "widgets/TextShaping.h"
 
 #include <QFont>
 #include <QImage>
@@ -96,11 +97,14 @@ private:
     // A new shown text repaints only what it changes while the label stays as it was shown.
     void updateText(const QString& before, QSize was);
     // The part of the label that drawing the shown text in place of before changes: from the
-    // letter before the first changed one to the end of the longer text; the whole label where
-    // the line moves as a whole or is not one plain line.
+    // first changed piece to the end of the longer text; the whole label where the line moves
+    // as a whole or is not drawn in pieces.
     QRect changedArea(const QString& before) const;
-    // The width of a shown text, the last one measured kept.
-    qreal shownAdvance(const QString& text) const;
+    // One plain line of enabled text is drawn from pieces shaped once and kept (TextPieces).
+    bool drawnInPieces(const QString& text) const;
+    TextPieces& pieces(const QString& text) const;
+    // Where a line of that width starts in the text rectangle tr, for the alignment.
+    qreal lineStart(const QRect& tr, qreal width) const;
     void RebuildGradient();
     int BevelTotal() const;
 
@@ -115,9 +119,9 @@ private:
     // measured once per change of either, since measuring shapes the whole text.
     mutable QSize FTextSize;
     mutable bool FTextSizeKnown = false;
-    mutable QString FAdvanceText;
-    mutable qreal FAdvance = 0;
-    mutable bool FAdvanceKnown = false;
+    mutable TextPieces FPieces;
+    mutable bool FPiecesFontKnown = false;
+    mutable unsigned FPiecesGeneration = 0;
     TColor FColor = clBtnFace;
     bool FTransparent = false;
     bool FAutoSize = true;

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -359,4 +360,54 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
         }
     }
     label->removeEventFilter(&painted);
+}
+
+// A plain line is drawn from pieces shaped once and kept: what it shows must be what the painter
+// shows for the whole line, for each alignment, with and without a shadow, with digits next to
+// letters, slashes and colons, and a Japanese mark after the clock.
+TEST(QenLabelTick, ALineInPiecesIsDrawnAsTheWholeLine) {
+    TQenLabel label(nullptr, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label.SetFont(font);
+    label.SetColor(TColor(0x00302010));
+    label.SetLeftMargins(6);
+    label.SetRightMargins(6);
+    label.resize(260, 16);
+    struct Align {
+        TQenLBLAlignment alignment;
+        int flag;
+    };
+    for (const Align a : {Align{taLeftJustify, Qt::AlignLeft}, Align{taCenter, Qt::AlignHCenter},
+                          Align{taRightJustify, Qt::AlignRight}}) {
+        for (TColor shadow : {clNone, clGray}) {
+            label.SetAlignment(a.alignment);
+            label.SetShadowColor(shadow);
+            for (const QString& text :
+                 {QStringLiteral("2026/12/15 09:05:08"), QStringLiteral("2026/12/15 11:11:12 *管理者として実行中"),
+                  QStringLiteral("Orvane 1.0.7"), QStringLiteral("AV1 To7 fi4 Ta:47 Ty/1 W.0 L7"),
+                  QStringLiteral("令和8年12月15日(火) 0時1分")}) {
+                SCOPED_TRACE(testing::Message() << "alignment " << int(a.alignment) << " shadow " << (shadow != clNone)
+                                                << " " << text.toStdString());
+                label.SetCaption(text);
+                QImage whole(label.size(), QImage::Format_RGB32);
+                whole.fill(toQColor(label.Color()));
+                {
+                    QPainter p(&whole);
+                    p.setFont(label.DrawnFont());
+                    const QRect tr(6, 0, label.width() - 12, QFontMetrics(label.DrawnFont()).height());
+                    const int flags = a.flag | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
+                    if (shadow != clNone) {
+                        p.setPen(toQColor(shadow));
+                        p.drawText(tr.translated(1, 1), flags, text);
+                    }
+                    p.setPen(toQColor(font.Color));
+                    p.drawText(tr, flags, text);
+                }
+                EXPECT_TRUE(grab(&label) == whole);
+            }
+        }
+    }
 }
