@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
     AdjustBounds();
@@ -358,13 +359,35 @@ QRect TQenLabel::changedArea(const QString& beforeShown) const {
     if (FAlignment != taLeftJustify && oldWidth != width) {
         return all;
     }
-    qsizetype p = 0;
-    while (p < now.size() && p < old.size() && now[p].text == old[p].text) {
-        ++p;
+    // Only the pieces that changed (their text or their place), old and new, are drawn anew: a
+    // clock's digits of the same width leave the rest of the line, a mark after it included, as
+    // it was.
+    qreal first = std::numeric_limits<qreal>::max();
+    qreal last = std::numeric_limits<qreal>::lowest();
+    // (A piece ends where the next starts: the old pieces' shapes may have been let go.)
+    const auto changedPiece = [&](const QList<TextPieces::Placed>& line, qsizetype i, qreal lineWidth) {
+        first = std::min(first, line[i].x);
+        last = std::max(last, i + 1 < line.size() ? line[i + 1].x : lineWidth);
+    };
+    for (qsizetype i = 0; i < std::max(old.size(), now.size()); ++i) {
+        const bool inOld = i < old.size();
+        const bool inNow = i < now.size();
+        if (inOld && inNow && old[i].text == now[i].text && old[i].x == now[i].x) {
+            continue;
+        }
+        if (inOld) {
+            changedPiece(old, i, oldWidth);
+        }
+        if (inNow) {
+            changedPiece(now, i, width);
+        }
+    }
+    if (first > last) {
+        return QRect();
     }
     const qreal start = lineStart(tr, width);
-    const qreal from = start + (p < now.size() ? now[p].x : width);
-    const qreal to = start + std::max(oldWidth, width);
+    const qreal from = start + first;
+    const qreal to = start + last;
     // Room for letters that reach beyond their advance, and for the shadow.
     const int margin = 2 + (tr.height() + 3) / 4 + (FShadowColor != clNone ? 1 : 0);
     const QRect changed =

@@ -96,9 +96,9 @@ private:
     QRect textRect() const;
     // A new shown text repaints only what it changes while the label stays as it was shown.
     void updateText(const QString& before, QSize was);
-    // The part of the label that drawing the shown text in place of before changes: from the
-    // first changed piece to the end of the longer text; the whole label where the line moves
-    // as a whole or is not drawn in pieces.
+    // The part of the label that drawing the shown text in place of before changes: the span
+    // of the pieces that changed, old and new; the whole label where the line moves as a whole
+    // or is not drawn in pieces.
     QRect changedArea(const QString& before) const;
     // One plain line of enabled text is drawn from pieces shaped once and kept (TextPieces).
     bool drawnInPieces(const QString& text) const;

@@ -337,8 +337,9 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
                     ASSERT_EQ(shown.size(), window.size());
                     EXPECT_TRUE(shown == grab(&window));
                     ASSERT_EQ(tick.size(), 1);
-                    if (&step == &steps[0]) {
-                        // The last digit changed: only its end of the line is painted again.
+                    if (&step == &steps[0] || &step == &steps[3]) {
+                        // The last digit changed: only its piece is painted again, not the rest
+                        // of the line nor the mark after it.
                         EXPECT_LT(tick[0].width(), label->width() / 2);
                     }
                 }
