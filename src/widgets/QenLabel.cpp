@@ -57,12 +57,21 @@ void TQenLabel::SetCaption(const QString& v) {
     if (FCaption == v) {
         return;
     }
+    SetCaption(v, QString());
+}
+
+void TQenLabel::SetCaption(const QString& caption, const QString& shownText) {
+    if (FCaption == caption && FShownText == shownText) {
+        return;
+    }
     const QString before = ShownText();
     const QSize was = size();
-    FCaption = v;
-    FTextSizeKnown = false;
-    FShownText.clear();
-    AdjustBounds();
+    if (FCaption != caption) {
+        FCaption = caption;
+        FTextSizeKnown = false;
+        AdjustBounds();
+    }
+    FShownText = shownText;
     updateText(before, was);
 }
 

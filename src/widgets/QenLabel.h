@@ -29,6 +29,8 @@ public:
     // the caption itself). A new caption clears it; the size follows the caption.
     QString ShownText() const { return FShownText.isEmpty() ? FCaption : FShownText; }
     void SetShownText(const QString& s);
+    // Both at once: the label is repainted where what it draws changes, once.
+    void SetCaption(const QString& caption, const QString& shownText);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& f);
     // The font the caption is drawn with (Font as converted once per change): measuring with it
