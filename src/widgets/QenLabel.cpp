@@ -315,7 +315,8 @@ bool plainLine(const QString& t) {
 } // namespace
 
 bool TQenLabel::drawnInPieces(const QString& text) const {
-    return isEnabled() && plainLine(text);
+    // (A right-to-left window mirrors the alignments: the painter places that line.)
+    return isEnabled() && layoutDirection() == Qt::LeftToRight && plainLine(text);
 }
 
 TextPieces& TQenLabel::pieces(const QString& text) const {

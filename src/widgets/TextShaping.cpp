@@ -88,6 +88,7 @@ const QList<TextPieces::Placed>& TextPieces::placed() const {
     // The pieces of the last layout are looked at first: a tick keeps most of them.
     QList<Placed> before = std::move(FPlaced);
     FPlaced.clear();
+    FPlaced.reserve(std::max<qsizetype>(before.size(), 16));
     auto place = [&](qsizetype from, qsizetype to) {
         Placed placed;
         const QStringView text = QStringView(FText).sliced(from, to - from);
