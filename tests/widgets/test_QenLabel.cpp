@@ -39,6 +39,14 @@ QRgb rgb(TColor c) {
     return rgbOf(toQColor(c));
 }
 
+// A window whose background is painted in one colour.
+void fillWith(QWidget& w, const QColor& c) {
+    w.setAutoFillBackground(true);
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, c);
+    w.setPalette(pal);
+}
+
 } // namespace
 
 struct AutoSizeCase {
@@ -247,10 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QenLabelAlignment,
 
 TEST(QenLabelLook, TransparentLeavesTheBackgroundAndBevelsFrameIt) {
     QWidget parent;
-    parent.setAutoFillBackground(true);
-    QPalette pal = parent.palette();
-    pal.setColor(QPalette::Window, QColor(0, 128, 0));
-    parent.setPalette(pal);
+    fillWith(parent, QColor(0, 128, 0));
     parent.resize(60, 30);
     auto* l = new TQenLabel(&parent);
     l->SetAutoSize(false);
@@ -289,10 +294,7 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
         {"Tokyo fi11", "Tokyo fi12"},
     };
     QWidget window;
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, QColor(20, 60, 110));
-    window.setPalette(pal);
+    fillWith(window, QColor(20, 60, 110));
     window.resize(200, 30);
     auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
     TFont font;
@@ -305,6 +307,10 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
     label->SetRightMargins(6);
     label->setGeometry(3, 7, 180, 16);
     window.show();
+    // What reached the window's screen, painted piece by piece.
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
 
     struct PaintAreas : QObject {
         QList<QRect> rects;
@@ -332,8 +338,7 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
                     label->SetCaption(step.to);
                     QApplication::processEvents();
                     const QList<QRect> tick = painted.rects;
-                    const QImage shown =
-                        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                    const QImage shown = onScreen();
                     ASSERT_EQ(shown.size(), window.size());
                     EXPECT_TRUE(shown == grab(&window));
                     ASSERT_EQ(tick.size(), 1);
@@ -349,14 +354,15 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
                 QApplication::processEvents();
                 label->SetShownText("11:11:11 *管理者として実行中");
                 QApplication::processEvents();
-                EXPECT_TRUE(
-                    window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32) ==
-                    grab(&window));
+                EXPECT_TRUE(onScreen() == grab(&window));
+                // The next second sets both at once.
+                label->SetCaption("2026/12/15 11:11:12 *管理者として実行中", "11:11:12 *管理者として実行中");
+                QApplication::processEvents();
+                EXPECT_TRUE(onScreen() == grab(&window));
+                EXPECT_EQ(label->ShownText(), "11:11:12 *管理者として実行中");
                 label->SetShownText(QString());
                 QApplication::processEvents();
-                EXPECT_TRUE(
-                    window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32) ==
-                    grab(&window));
+                EXPECT_TRUE(onScreen() == grab(&window));
             }
         }
     }
