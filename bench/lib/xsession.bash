@@ -67,8 +67,9 @@ bench_start_baseline() {
 }
 
 # Processor time of every thread of a process in nanoseconds (first field of schedstat).
+# A process that has gone reads as 0 (its figure is then no measure; the callers say so).
 cpu_ns() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+  { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%d\n", s }'
 }
 
 # Median of the numbers on standard input.

@@ -467,21 +467,24 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     const bool admin = clock && QenCommon().RunIsAdmin();
     const TDateTime now = ::Now();
     const QString text = StatusLineText(status, V_BLANKSTATUS, now, admin);
-    if (text != FLastStatus) {
-        FLastStatus = text;
-        LBL_STATUS->SetCaption(text);
+    if (!admin) {
+        if (text != FLastStatus) {
+            FLastStatus = text;
+            LBL_STATUS->SetCaption(text);
+        }
+        return;
     }
-    if (admin) {
-        // The administrator mark stays whole within the line's margins: where the whole text
-        // does not fit, a shorter clock is drawn in its place.
-        // The clock's pieces (and the mark) recur from second to second: they are measured once.
-        const QFont& font = LBL_STATUS->DrawnFont();
-        const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
-        const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin, [&](const QString& t) {
-            return qRound(FStatusWidths.width(font, t)) <= room;
-        });
-        LBL_STATUS->SetShownText(shown == text ? QString() : shown);
-    }
+    // The administrator mark stays whole within the line's margins: where the whole text does
+    // not fit, a shorter clock is drawn in its place. The clock's pieces (and the mark) recur
+    // from second to second: they are measured once. The text and its shorter form are set
+    // together, so that the line is repainted only where what it shows changes.
+    const QFont& font = LBL_STATUS->DrawnFont();
+    const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
+    const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin, [&](const QString& t) {
+        return qRound(FStatusWidths.width(font, t)) <= room;
+    });
+    FLastStatus = text;
+    LBL_STATUS->SetCaption(text, shown == text ? QString() : shown);
 }
 
 void TFRM_ORVANE::setTabCaption() {

@@ -1,6 +1,8 @@
 #include "DateTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -14,6 +16,40 @@ void split(TDateTime dt, qint64& days, double& frac) {
     const double whole = std::trunc(dt);
     days = static_cast<qint64>(whole);
     frac = std::fabs(dt - whole);
+}
+} // namespace
+
+namespace {
+struct LocalSecond {
+    qint64 second;
+    double days;
+    int hour, minute, sec;
+};
+
+LocalSecond localSecond(qint64 second) {
+#ifndef Q_OS_WIN
+    // The zone is read again once a minute, so that a change of the system's zone shows within a
+    // minute; in between the second is converted with the rules read last, which hold the changes
+    // to and from summer time. (Each conversion through the toolkit reads the zone's file
+    // afresh, once for every second shown.)
+    thread_local qint64 zoneMinute = std::numeric_limits<qint64>::min();
+    const qint64 minute = second >= 0 ? second / 60 : (second - 59) / 60;
+    if (minute != zoneMinute) {
+        zoneMinute = minute;
+        tzset();
+    }
+    const std::time_t at = static_cast<std::time_t>(second);
+    std::tm tm{};
+    if (static_cast<qint64>(at) == second && localtime_r(&at, &tm)) {
+        const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+        if (date.isValid()) {
+            // A leap second (zones that count them) shows as the last second of its minute.
+            return {second, toDateTime(date), tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59)};
+        }
+    }
+#endif
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime);
+    return {second, toDateTime(t.date()), t.time().hour(), t.time().minute(), t.time().second()};
 }
 } // namespace
 
@@ -93,17 +129,11 @@ TDateTime Now() {
     }
     // The local date and time of the current second are worked out once in that second (the
     // zone's rules are consulted then); within it only the milliseconds move on.
-    struct Local {
-        qint64 second = std::numeric_limits<qint64>::min();
-        double days = 0;
-        int hour = 0, minute = 0, sec = 0;
-    };
-    thread_local Local local;
+    thread_local LocalSecond local{std::numeric_limits<qint64>::min(), 0, 0, 0, 0};
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
     if (local.second != second) {
-        const QDateTime t = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime);
-        local = {second, toDateTime(t.date()), t.time().hour(), t.time().minute(), t.time().second()};
+        local = localSecond(second);
     }
     const double frac = EncodeTime(local.hour, local.minute, local.sec, int(ms - second * 1000));
     return local.days < 0 ? local.days - frac : local.days + frac;

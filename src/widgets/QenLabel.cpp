@@ -1,11 +1,17 @@
 #include "widgets/QenLabel.h"
 
+#include "widgets/TextShaping.h"
+
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
     AdjustBounds();
@@ -28,6 +34,7 @@ void TQenLabel::SetFont(const TFont& f) {
     FFont = f;
     FQFontKnown = false;
     FTextSizeKnown = false;
+    FPiecesFontKnown = false;
     AdjustBounds();
     update();
 }
@@ -50,19 +57,39 @@ void TQenLabel::SetCaption(const QString& v) {
     if (FCaption == v) {
         return;
     }
-    FCaption = v;
-    FTextSizeKnown = false;
-    FShownText.clear();
-    AdjustBounds();
-    update();
+    SetCaption(v, QString());
+}
+
+void TQenLabel::SetCaption(const QString& caption, const QString& shownText) {
+    if (FCaption == caption && FShownText == shownText) {
+        return;
+    }
+    const QString before = ShownText();
+    const QSize was = size();
+    if (FCaption != caption) {
+        FCaption = caption;
+        FTextSizeKnown = false;
+        AdjustBounds();
+    }
+    FShownText = shownText;
+    updateText(before, was);
 }
 
 void TQenLabel::SetShownText(const QString& v) {
     if (FShownText == v) {
         return;
     }
+    const QString before = ShownText();
     FShownText = v;
-    update();
+    updateText(before, size());
+}
+
+void TQenLabel::updateText(const QString& before, QSize was) {
+    if (!isVisible() || size() != was) {
+        update();
+        return;
+    }
+    update(changedArea(before));
 }
 
 QEN_LABEL_SETTER(Color, TColor, false)
@@ -253,10 +280,135 @@ void TQenLabel::changeEvent(QEvent* e) {
     }
 }
 
-void TQenLabel::paintEvent(QPaintEvent*) {
+QRect TQenLabel::textRect() const {
+    // Inside the bevels and the side margins, one line high.
+    const int w = BevelTotal();
+    QRect r = rect().adjusted(w, w, -w, -w);
+    if (!FTransparent && FUseGradientBevel && !FGradient.isNull()) {
+        r.adjust(1, 1, -1, -1); // inside the gradient's outline
+    }
+    const int th = TextHeight();
+    const int left = r.left() + FLeftMargins;
+    const int right = r.right() - FRightMargins;
+    int top = r.top();
+    switch (FLayout) {
+    case tlTop:
+        top = r.top() + FTopMargins;
+        break;
+    case tlCenter:
+        top = r.top() - w + (height() - th - FTopMargins - FBottomMargins) / 2 + FTopMargins - 1;
+        break;
+    case tlBottom:
+        top = height() - th - FBottomMargins - w;
+        break;
+    }
+    return QRect(left, top, right - left + 1, th);
+}
+
+namespace {
+// One line of text whose letters keep their places when others change, with no space at its end
+// (where the line's width, which places a centred or right-aligned line, leaves it out).
+bool plainLine(const QString& t) {
+    return !t.isEmpty() && !t.back().isSpace() && !t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\t')) &&
+           ShapesLetterByLetter(t);
+}
+} // namespace
+
+bool TQenLabel::drawnInPieces(const QString& text) const {
+    // (A right-to-left window mirrors the alignments: the painter places that line.)
+    return isEnabled() && layoutDirection() == Qt::LeftToRight && plainLine(text);
+}
+
+TextPieces& TQenLabel::pieces(const QString& text) const {
+    const unsigned generation = FontSetGeneration();
+    if (!FPiecesFontKnown || FPiecesGeneration != generation) {
+        // As the painter resolves the font for this label.
+        FPieces.setFont(QFont(DrawnFont(), this));
+        FPiecesFontKnown = true;
+        FPiecesGeneration = generation;
+    }
+    if (FPieces.text() != text) {
+        FPieces.setText(text);
+    }
+    return FPieces;
+}
+
+qreal TQenLabel::lineStart(const QRect& tr, qreal width) const {
+    // Where a line of that width starts, as the painter places an aligned line.
+    switch (FAlignment) {
+    case taRightJustify:
+        return tr.x() + (tr.width() - width);
+    case taCenter:
+        return tr.x() + (tr.width() - width) / 2;
+    default:
+        return tr.x();
+    }
+}
+
+QRect TQenLabel::changedArea(const QString& beforeShown) const {
+    const QRect all = rect();
+    const QString before = displayText(beforeShown);
+    const QString after = displayText(ShownText());
+    if (before == after) {
+        return QRect(); // the same text draws the same pixels
+    }
+    if (!(FAlignment == taLeftJustify || FAlignment == taCenter || FAlignment == taRightJustify) ||
+        !drawnInPieces(before) || !drawnInPieces(after)) {
+        return all;
+    }
+    const QRect tr = textRect();
+    if (tr.width() <= 0) {
+        return all;
+    }
+    // The pieces before the first changed one stay where they were, as long as the line starts
+    // where it did: always for left-aligned text, for other alignments when the width stays.
+    const QList<TextPieces::Placed> old = pieces(before).placed();
+    const qreal oldWidth = FPieces.advance();
+    const QList<TextPieces::Placed>& now = pieces(after).placed();
+    const qreal width = FPieces.advance();
+    if (FAlignment != taLeftJustify && oldWidth != width) {
+        return all;
+    }
+    // Only the pieces that changed (their text or their place), old and new, are drawn anew: a
+    // clock's digits of the same width leave the rest of the line, a mark after it included, as
+    // it was.
+    qreal first = std::numeric_limits<qreal>::max();
+    qreal last = std::numeric_limits<qreal>::lowest();
+    // (A piece ends where the next starts: the old pieces' shapes may have been let go.)
+    const auto changedPiece = [&](const QList<TextPieces::Placed>& line, qsizetype i, qreal lineWidth) {
+        first = std::min(first, line[i].x);
+        last = std::max(last, i + 1 < line.size() ? line[i + 1].x : lineWidth);
+    };
+    for (qsizetype i = 0; i < std::max(old.size(), now.size()); ++i) {
+        const bool inOld = i < old.size();
+        const bool inNow = i < now.size();
+        if (inOld && inNow && old[i].text == now[i].text && old[i].x == now[i].x) {
+            continue;
+        }
+        if (inOld) {
+            changedPiece(old, i, oldWidth);
+        }
+        if (inNow) {
+            changedPiece(now, i, width);
+        }
+    }
+    if (first > last) {
+        return QRect();
+    }
+    const qreal start = lineStart(tr, width);
+    const qreal from = start + first;
+    const qreal to = start + last;
+    // Room for letters that reach beyond their advance, and for the shadow.
+    const int margin = 2 + (tr.height() + 3) / 4 + (FShadowColor != clNone ? 1 : 0);
+    const QRect changed =
+        QRect(QPoint(int(std::floor(from)) - margin, all.top()), QPoint(int(std::ceil(to)) + margin, all.bottom())) &
+        all;
+    return changed.isEmpty() ? all : changed;
+}
+
+void TQenLabel::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     QRect r = rect();
-    const int w = BevelTotal();
     QenDrawBevel(p, r, FBevelOuter, FBevelWidth);
     QenDrawBevel(p, r, FBevelInner, FBevelWidth);
 
@@ -295,24 +447,25 @@ void TQenLabel::paintEvent(QPaintEvent*) {
         return;
     }
     p.setFont(DrawnFont());
-    const int th = TextHeight();
-    QRect tr = r;
-    tr.setLeft(tr.left() + FLeftMargins);
-    tr.setRight(tr.right() - FRightMargins);
-    int top = tr.top();
-    switch (FLayout) {
-    case tlTop:
-        top = tr.top() + FTopMargins;
-        break;
-    case tlCenter:
-        top = tr.top() - w + (height() - th - FTopMargins - FBottomMargins) / 2 + FTopMargins - 1;
-        break;
-    case tlBottom:
-        top = height() - th - FBottomMargins - w;
-        break;
-    }
-    tr = QRect(tr.left(), top, tr.width(), th);
+    const QRect tr = textRect();
 
+    if (drawnInPieces(text) && FAlignment != taSplit && FAlignment != taTriple) {
+        // Laid out from pieces shaped once and kept (a clock's recur from second to second), as
+        // the painter lays the whole line out: its baseline at the line's ascent, aligned by its
+        // width; only the pieces in the repainted area are drawn.
+        const TextPieces& line = pieces(text);
+        const QPointF origin(lineStart(tr, line.advance()), tr.top());
+        const QRectF area = e->rect();
+        const qreal from = area.left() - origin.x() - tr.height();
+        const qreal to = area.right() + 1 - origin.x() + tr.height();
+        if (FShadowColor != clNone) {
+            p.setPen(toQColor(FShadowColor));
+            line.draw(p, origin + QPointF(1, 1), line.ascent(), from - 1, to);
+        }
+        p.setPen(toQColor(FFont.Color));
+        line.draw(p, origin, line.ascent(), from, to);
+        return;
+    }
     const auto drawAligned = [&](int hflag) {
         const int flags = hflag | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
         if (isEnabled()) {

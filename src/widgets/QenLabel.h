@@ -4,6 +4,7 @@
 // and right). With AutoSize it sizes itself to its text plus margins and bevels.
 #include "platform/Font.h"
 #include "widgets/QenBevel.h"
+#include "widgets/TextShaping.h"
 
 #include <QFont>
 #include <QImage>
@@ -28,6 +29,8 @@ public:
     // the caption itself). A new caption clears it; the size follows the caption.
     QString ShownText() const { return FShownText.isEmpty() ? FCaption : FShownText; }
     void SetShownText(const QString& s);
+    // Both at once: the label is repainted where what it draws changes, once.
+    void SetCaption(const QString& caption, const QString& shownText);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& f);
     // The font the caption is drawn with (Font as converted once per change): measuring with it
@@ -91,6 +94,19 @@ private:
     QSize TextSize() const;
     // TextSize().height(), found without measuring the widths.
     int TextHeight() const;
+    // Where the text is drawn: inside the bevels and side margins, one line high.
+    QRect textRect() const;
+    // A new shown text repaints only what it changes while the label stays as it was shown.
+    void updateText(const QString& before, QSize was);
+    // The part of the label that drawing the shown text in place of before changes: the span
+    // of the pieces that changed, old and new; the whole label where the line moves as a whole
+    // or is not drawn in pieces.
+    QRect changedArea(const QString& before) const;
+    // One plain line of enabled text is drawn from pieces shaped once and kept (TextPieces).
+    bool drawnInPieces(const QString& text) const;
+    TextPieces& pieces(const QString& text) const;
+    // Where a line of that width starts in the text rectangle tr, for the alignment.
+    qreal lineStart(const QRect& tr, qreal width) const;
     void RebuildGradient();
     int BevelTotal() const;
 
@@ -105,6 +121,9 @@ private:
     // measured once per change of either, since measuring shapes the whole text.
     mutable QSize FTextSize;
     mutable bool FTextSizeKnown = false;
+    mutable TextPieces FPieces;
+    mutable bool FPiecesFontKnown = false;
+    mutable unsigned FPiecesGeneration = 0;
     TColor FColor = clBtnFace;
     bool FTransparent = false;
     bool FAutoSize = true;

@@ -1,5 +1,6 @@
 #include "widgets/vyrLabel.h"
 
+#include "widgets/TextShaping.h"
 #include "widgets/UserMessage.h"
 
 #include <QFontDatabase>
@@ -41,38 +42,6 @@ QImage& sharedPicture(QSize atLeast) {
 QColor opaque(TColor c) {
     return toQColor(ColorToRGB(c));
 }
-
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// Text with letters written right to left, combining marks or letters outside the basic plane
-// is laid out whole: the order of right-to-left pieces on the line is the bidirectional
-// algorithm's, and marks and such letters may be shaped with their neighbours.
-bool piecesShapeAlike(const QString& s) {
-    for (QChar c : s) {
-        if (c.isSurrogate() || c.isMark()) {
-            return false;
-        }
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirAN:
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-// A label's shaped pieces kept at most: a clock needs about seventy.
-constexpr qsizetype kShapedPiecesKept = 256;
-// The pieces one caption is laid out in at most.
-constexpr qsizetype kPiecesAtMost = 64;
 
 } // namespace
 
@@ -119,6 +88,7 @@ QPoint Tvyr3DEffect::Offset(TvyrOrientation o, int d) {
 }
 
 TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), FQFont(FFont.toQFont()), F3DEffect(new Tvyr3DEffect(this)) {
+    FText.setFont(FQFont);
     connect(F3DEffect, &Tvyr3DEffect::Changed, this, qOverload<>(&QWidget::update));
     // Every pixel is painted opaque (unless transparent): the parent need not paint below.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -135,14 +105,16 @@ void TvyrLabel::SetCaption(const QString& s) {
         // laid out when it is first measured or painted (a start sets the tab's caption before
         // the tab is shown).
         FCaption = s;
+        FText.setText(s);
         forgetLayout();
         adjustSize();
         update();
         return;
     }
-    const QList<PlacedPiece> before = pieces();
+    const QList<TextPieces::Placed> before = FText.placed();
     const int beforeWidth = FCaptionWidth;
     const QString beforeText = std::exchange(FCaption, s);
+    FText.setText(s);
     forgetLayout();
     // A ticking clock changes its last pieces only: repainting (and sending to the screen) just
     // those keeps a tick cheap.
@@ -153,8 +125,7 @@ void TvyrLabel::SetFont(const TFont& f) {
     FFont = f;
     FQFont = FFont.toQFont();
     FTrueType = -1;
-    FShaped.clear();
-    FPieces.clear();
+    FText.setFont(FQFont);
     forgetLayout();
     FLetterIWidth = -1;
     FTextHeight = -1;
@@ -170,99 +141,7 @@ bool TvyrLabel::trueType() const {
 }
 
 void TvyrLabel::forgetLayout() {
-    FPiecesValid = false;
     FCaptionWidth = -1;
-}
-
-const TvyrLabel::Piece* TvyrLabel::shapedPiece(const QString& text) const {
-    if (auto it = FShaped.find(text); it != FShaped.end()) {
-        return &it->second;
-    }
-    if (qsizetype(FShaped.size()) >= kShapedPiecesKept) {
-        // Pieces still placed are shaped again when next looked up.
-        FShaped.clear();
-        FPieces.clear();
-        FPiecesValid = false;
-    }
-    QTextLayout layout(text, FQFont);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    Piece piece;
-    if (line.isValid()) {
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        piece.runs = layout.glyphRuns();
-        piece.advance = line.horizontalAdvance();
-        piece.ascent = line.ascent();
-    } else {
-        layout.endLayout();
-    }
-    return &FShaped.emplace(text, std::move(piece)).first->second;
-}
-
-const QList<TvyrLabel::PlacedPiece>& TvyrLabel::pieces() const {
-    if (FPiecesValid) {
-        return FPieces;
-    }
-    // The pieces of the last layout are looked at first: a tick keeps most of them.
-    QList<PlacedPiece> before = std::move(FPieces);
-    FPieces.clear();
-    auto place = [&](qsizetype from, qsizetype to) {
-        PlacedPiece placed;
-        const QStringView text = QStringView(FCaption).sliced(from, to - from);
-        const qsizetype i = FPieces.size();
-        if (i < before.size() && before[i].piece && before[i].text == text) {
-            placed.text = std::move(before[i].text);
-            placed.piece = before[i].piece;
-        } else {
-            placed.text = text.toString();
-        }
-        FPieces.append(std::move(placed));
-    };
-    const qsizetype n = FCaption.size();
-    // A new piece where digits begin or end.
-    auto startsPiece = [this](qsizetype i) { return isAsciiDigit(FCaption[i]) != isAsciiDigit(FCaption[i - 1]); };
-    qsizetype count = n > 0 ? 1 : 0;
-    for (qsizetype i = 1; i < n; ++i) {
-        count += startsPiece(i);
-    }
-    // Far more pieces than a clock's are not worth keeping apart (nor could all of them be kept).
-    if (count > kPiecesAtMost || !piecesShapeAlike(FCaption)) {
-        if (n > 0) {
-            place(0, n);
-        }
-    } else {
-        qsizetype start = 0;
-        for (qsizetype i = 1; i <= n; ++i) {
-            if (i == n || startsPiece(i)) {
-                place(start, i);
-                start = i;
-            }
-        }
-    }
-    // Placed one after the other; shaping a piece may drop the kept ones (and their places).
-    FPiecesValid = true;
-    for (qsizetype i = 0; i < FPieces.size(); ++i) {
-        if (!FPieces[i].piece) {
-            const Piece* shaped = shapedPiece(FPieces[i].text);
-            if (!FPiecesValid) {
-                return pieces();
-            }
-            FPieces[i].piece = shaped;
-        }
-    }
-    qreal x = 0;
-    for (PlacedPiece& placed : FPieces) {
-        placed.x = x;
-        x += placed.piece->advance;
-    }
-    FCaptionAdvance = x;
-    return FPieces;
 }
 
 int TvyrLabel::captionWidth() const {
@@ -305,12 +184,13 @@ int TvyrLabel::textHeight() const {
     return FTextHeight;
 }
 
-QRect TvyrLabel::changedArea(const QString& beforeText, const QList<PlacedPiece>& before, int beforeWidth) const {
+QRect TvyrLabel::changedArea(const QString& beforeText, const QList<TextPieces::Placed>& before,
+                             int beforeWidth) const {
     const QRect all = rect();
     if (FTransparent || !FGlyph.isNull() || FStyle == vyrOutLine || all.isEmpty()) {
         return all;
     }
-    const QList<PlacedPiece>& now = pieces();
+    const QList<TextPieces::Placed>& now = FText.placed();
     qsizetype p = 0;
     while (p < now.size() && p < before.size() && now[p].text == before[p].text) {
         ++p;
@@ -320,7 +200,7 @@ QRect TvyrLabel::changedArea(const QString& beforeText, const QList<PlacedPiece>
     }
     // The first changed piece starts where the old one did (the pieces before it are the same);
     // past the end of the shorter text the old caption's end is the start.
-    const qreal start = p < now.size() ? now[p].x : FCaptionAdvance;
+    const qreal start = p < now.size() ? now[p].x : FText.advance();
     const QPoint origin = captionOrigin();
     if (!originIgnoresWidth()) {
         if (beforeWidth < 0) {
@@ -464,22 +344,14 @@ void TvyrLabel::drawCaption(QPainter& p, int x, int y, TColor c, qreal from, qre
     p.translate(x, y);
     p.rotate(-(((FAngle % 360) + 360) % 360));
     textHeight();
-    for (const PlacedPiece& placed : pieces()) {
-        if (placed.x > to || placed.x + placed.piece->advance < from) {
-            continue;
-        }
-        const QPointF at(placed.x, FAscent - placed.piece->ascent);
-        for (const QGlyphRun& run : placed.piece->runs) {
-            p.drawGlyphRun(at, run);
-        }
-    }
+    FText.draw(p, QPointF(0, 0), FAscent, from, to);
     p.restore();
 }
 
 QPainterPath TvyrLabel::captionPath(const QFont& f, int x, int y) const {
     QPainterPath path;
     const int ascent = QFontMetrics(f).ascent();
-    for (const PlacedPiece& placed : pieces()) {
+    for (const TextPieces::Placed& placed : FText.placed()) {
         path.addText(QPointF(placed.x, ascent), f, placed.text);
     }
     QTransform t;

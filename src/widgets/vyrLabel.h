@@ -4,9 +4,9 @@
 // 90 or 270 degrees at a vertical screen edge and tells it the edge through Tag.
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "widgets/TextShaping.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QList>
 #include <QObject>
 #include <QPainterPath>
@@ -15,8 +15,6 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
-
-#include <unordered_map>
 
 class QPainter;
 
@@ -106,28 +104,11 @@ private:
     void drawCaption(QPainter& p, int x, int y, TColor c, qreal from, qreal to) const;
     QPainterPath captionPath(const QFont& f, int x, int y) const;
     void adjustSize();
-    // The caption is laid out in pieces, split between runs of digits and other letters; each
-    // piece is shaped on its own and kept by its text, so a ticking clock, whose pieces recur,
-    // is drawn without shaping any text. Every paint draws the same pieces at the same places,
-    // so a repaint of a part shows what a repaint of the whole label shows.
-    struct Piece {
-        QList<QGlyphRun> runs;
-        qreal advance = 0;
-        // The first line's ascent in the piece's layout: its glyphs stand on that baseline.
-        qreal ascent = 0;
-    };
-    struct PlacedPiece {
-        QString text;
-        const Piece* piece = nullptr;
-        qreal x = 0;
-    };
-    const QList<PlacedPiece>& pieces() const;
-    const Piece* shapedPiece(const QString& text) const;
     // The part of the label a new caption changes, given the pieces of the caption it replaces:
     // from the first piece that changed to the end of the text; the whole label when the text
     // moves as a whole (centred) or is drawn in ways that reach further.
     // beforeWidth: the replaced caption's width when known, or -1.
-    QRect changedArea(const QString& beforeText, const QList<PlacedPiece>& before, int beforeWidth) const;
+    QRect changedArea(const QString& beforeText, const QList<TextPieces::Placed>& before, int beforeWidth) const;
     // The caption's width in the label's font, measured once per caption and font.
     int captionWidth() const;
     // Where the caption starts (see TextOrigin), and whether that is the same whatever its width.
@@ -144,12 +125,11 @@ private:
     // The font as drawn, and whether it can be turned: found once per font, not at every paint.
     QFont FQFont;
     mutable int FTrueType = -1;
-    mutable QList<PlacedPiece> FPieces;
-    mutable bool FPiecesValid = false;
-    mutable qreal FCaptionAdvance = 0;
+    // The caption laid out in pieces shaped once and kept (see TextPieces): a ticking clock,
+    // whose pieces recur, is drawn without shaping any text, and every paint draws the same
+    // pieces at the same places, so a repaint of a part shows what a repaint of the whole shows.
+    TextPieces FText;
     mutable int FCaptionWidth = -1;
-    // Node-based: a piece stays where it is while others are added.
-    mutable std::unordered_map<QString, Piece> FShaped;
     mutable int FLetterIWidth = -1;
     mutable int FTextHeight = -1;
     mutable int FAscent = 0;

@@ -6,6 +6,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,14 @@ std::optional<std::pair<TFont, QString>> textOfWidth(int want) {
 
 QRgb rgb(TColor c) {
     return rgbOf(toQColor(c));
+}
+
+// A window whose background is painted in one colour.
+void fillWith(QWidget& w, const QColor& c) {
+    w.setAutoFillBackground(true);
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, c);
+    w.setPalette(pal);
 }
 
 } // namespace
@@ -243,10 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QenLabelAlignment,
 
 TEST(QenLabelLook, TransparentLeavesTheBackgroundAndBevelsFrameIt) {
     QWidget parent;
-    parent.setAutoFillBackground(true);
-    QPalette pal = parent.palette();
-    pal.setColor(QPalette::Window, QColor(0, 128, 0));
-    parent.setPalette(pal);
+    fillWith(parent, QColor(0, 128, 0));
     parent.resize(60, 30);
     auto* l = new TQenLabel(&parent);
     l->SetAutoSize(false);
@@ -263,4 +272,149 @@ TEST(QenLabelLook, TransparentLeavesTheBackgroundAndBevelsFrameIt) {
     EXPECT_EQ(img.pixel(1, 15), rgb(clBtnShadow));     // lowered: dark at the left
     EXPECT_EQ(img.pixel(58, 15), rgb(clBtnHighlight)); // and light at the right
     EXPECT_EQ(img.pixel(2, 15), rgb(clNavy));
+}
+
+// A new text repaints only the part of the label it changes (the status line's clock ticks every
+// second). What reaches the screen must be what a full paint of the new text shows: for each
+// alignment, opaque and over the window's background, with a shadow, with a Japanese mark after
+// the clock, at midnight, and where the text's width or its start changes.
+TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
+    struct Step {
+        QString from, to;
+    };
+    const Step steps[] = {
+        {"2026/12/15 09:05:07", "2026/12/15 09:05:08"},
+        {"2026/12/15 09:59:59", "2026/12/15 10:00:00"},
+        {"2026/12/31 23:59:59", "2027/01/01 00:00:00"},
+        {"2026/12/15 11:11:11 *管理者として実行中", "2026/12/15 11:11:12 *管理者として実行中"},
+        {"09:05:07 *管理者として実行中", "09:05 *管理者として実行中"},
+        {"11:11:11", "11:11:1"},
+        {"1 AV", "11 AV"},
+        {"Orvane 1.0", "12/15 09:05:08"},
+        {"Tokyo fi11", "Tokyo fi12"},
+    };
+    QWidget window;
+    fillWith(window, QColor(20, 60, 110));
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label->SetFont(font);
+    label->SetColor(TColor(0x00302010));
+    label->SetLeftMargins(6);
+    label->SetRightMargins(6);
+    label->setGeometry(3, 7, 180, 16);
+    window.show();
+    // What reached the window's screen, painted piece by piece.
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    struct PaintAreas : QObject {
+        QList<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                rects << static_cast<QPaintEvent*>(e)->rect();
+            }
+            return false;
+        }
+    } painted;
+    label->installEventFilter(&painted);
+    for (TQenLBLAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
+        for (bool transparent : {true, false}) {
+            for (TColor shadow : {clNone, clGray}) {
+                label->SetAlignment(alignment);
+                label->SetTransparent(transparent);
+                label->SetShadowColor(shadow);
+                for (const Step& step : steps) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "alignment " << int(alignment) << " transparent " << transparent << " shadow "
+                                 << (shadow != clNone) << " to " << step.to.toStdString());
+                    label->SetCaption(step.from);
+                    QApplication::processEvents();
+                    painted.rects.clear();
+                    label->SetCaption(step.to);
+                    QApplication::processEvents();
+                    const QList<QRect> tick = painted.rects;
+                    const QImage shown = onScreen();
+                    ASSERT_EQ(shown.size(), window.size());
+                    EXPECT_TRUE(shown == grab(&window));
+                    ASSERT_EQ(tick.size(), 1);
+                    if (&step == &steps[0] || &step == &steps[3]) {
+                        // The last digit changed: only its piece is painted again, not the rest
+                        // of the line nor the mark after it.
+                        EXPECT_LT(tick[0].width(), label->width() / 2);
+                    }
+                }
+                // A shorter form of the same text (the administrator's clock where the line is
+                // narrow) and back.
+                label->SetCaption("2026/12/15 11:11:11 *管理者として実行中");
+                QApplication::processEvents();
+                label->SetShownText("11:11:11 *管理者として実行中");
+                QApplication::processEvents();
+                EXPECT_TRUE(onScreen() == grab(&window));
+                // The next second sets both at once.
+                label->SetCaption("2026/12/15 11:11:12 *管理者として実行中", "11:11:12 *管理者として実行中");
+                QApplication::processEvents();
+                EXPECT_TRUE(onScreen() == grab(&window));
+                EXPECT_EQ(label->ShownText(), "11:11:12 *管理者として実行中");
+                label->SetShownText(QString());
+                QApplication::processEvents();
+                EXPECT_TRUE(onScreen() == grab(&window));
+            }
+        }
+    }
+    label->removeEventFilter(&painted);
+}
+
+// A plain line is drawn from pieces shaped once and kept: what it shows must be what the painter
+// shows for the whole line, for each alignment, with and without a shadow, with digits next to
+// letters, slashes and colons, and a Japanese mark after the clock.
+TEST(QenLabelTick, ALineInPiecesIsDrawnAsTheWholeLine) {
+    TQenLabel label(nullptr, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label.SetFont(font);
+    label.SetColor(TColor(0x00302010));
+    label.SetLeftMargins(6);
+    label.SetRightMargins(6);
+    label.resize(260, 16);
+    struct Align {
+        TQenLBLAlignment alignment;
+        int flag;
+    };
+    for (const Align a : {Align{taLeftJustify, Qt::AlignLeft}, Align{taCenter, Qt::AlignHCenter},
+                          Align{taRightJustify, Qt::AlignRight}}) {
+        for (TColor shadow : {clNone, clGray}) {
+            label.SetAlignment(a.alignment);
+            label.SetShadowColor(shadow);
+            for (const QString& text :
+                 {QStringLiteral("2026/12/15 09:05:08"), QStringLiteral("2026/12/15 11:11:12 *管理者として実行中"),
+                  QStringLiteral("Orvane 1.0.7"), QStringLiteral("AV1 To7 fi4 Ta:47 Ty/1 W.0 L7"),
+                  QStringLiteral("令和8年12月15日(火) 0時1分")}) {
+                SCOPED_TRACE(testing::Message() << "alignment " << int(a.alignment) << " shadow " << (shadow != clNone)
+                                                << " " << text.toStdString());
+                label.SetCaption(text);
+                QImage whole(label.size(), QImage::Format_RGB32);
+                whole.fill(toQColor(label.Color()));
+                {
+                    QPainter p(&whole);
+                    p.setFont(label.DrawnFont());
+                    const QRect tr(6, 0, label.width() - 12, QFontMetrics(label.DrawnFont()).height());
+                    const int flags = a.flag | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs;
+                    if (shadow != clNone) {
+                        p.setPen(toQColor(shadow));
+                        p.drawText(tr.translated(1, 1), flags, text);
+                    }
+                    p.setPen(toQColor(font.Color));
+                    p.drawText(tr, flags, text);
+                }
+                EXPECT_TRUE(grab(&label) == whole);
+            }
+        }
+    }
 }
