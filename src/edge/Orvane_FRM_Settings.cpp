@@ -102,6 +102,19 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     }
     ApplyCalendarLayout();
 
+    // The months, cells and cell fonts are final: the whole looks are written in one replace of
+    // the settings file, begun here and ended after the calendar's update below, which goes on
+    // while the disk writes (reads of the file see the new values meanwhile, and a write would
+    // end the replace first). A refused write is reported once the calendar shows the new looks;
+    // they stay in use for this run.
+    QString saveFailure;
+    TIniPendingWrite saving;
+    try {
+        saving = lookToStore().startSave(*FSettings);
+    } catch (const std::exception& e) {
+        saveFailure = QString::fromUtf8(e.what());
+    }
+
     TFont statusFont = LBL_STATUS->Font();
     statusFont.Color = plan.barText;
     LBL_STATUS->SetFont(statusFont);
@@ -120,23 +133,14 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     FRM_TAB->SetAlphaBlend(look.AlphaBlend(), look.AlphaBlendValue);
     FRM_TAB->SetColor(look.Color);
 
-    // The hot key is released and asked for again before the settings are written, and the answer
-    // is read after: the display server answers while the file is written.
+    // The hot key is released and asked for again; the answer is read last: the display server
+    // answers while the tab is measured and the file is written.
     std::function<bool()> hotKeyAdded;
     if (plan.reRegisterHotKey) {
         HookHotKey->Delete(0);
         if (plan.hotKey != scNone) {
             hotKeyAdded = HookHotKey->AddLater(0, plan.hotKey);
         }
-    }
-
-    // One write of the whole looks. A refused write is reported once the calendar shows the new
-    // looks; they stay in use for this run.
-    QString saveFailure;
-    try {
-        lookToStore().save(*FSettings);
-    } catch (const std::exception& e) {
-        saveFailure = QString::fromUtf8(e.what());
     }
 
     // The tab is measured again only for a new font or caption format: measured anew with the
@@ -153,6 +157,11 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     if (hotKeyAdded && !hotKeyAdded()) {
         hotKeyFailure =
             QStringLiteral("ホットキー「%1」は他のプログラムが使用中のため登録できませんでした。").arg(look.HotKey);
+    }
+    try {
+        saving.Wait();
+    } catch (const std::exception& e) {
+        saveFailure = QString::fromUtf8(e.what());
     }
     if (!saveFailure.isEmpty()) {
         showErrorBox(this, saveFailure);

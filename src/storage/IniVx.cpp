@@ -179,6 +179,17 @@ void TIniReg::CommitBatch() {
     }
 }
 
+TIniPendingWrite TIniReg::StartCommitBatch() {
+    FHeld = false;
+    TIniPendingWrite pending;
+    const std::unique_ptr<PrivateProfile::Batch> batch = std::move(FBatch);
+    if (batch) {
+        pending.FPending = std::make_unique<PrivateProfile::PendingCommit>(batch->startCommit());
+        pending.FFailure = writeErrorText();
+    }
+    return pending;
+}
+
 void TIniReg::HoldBatch() {
     FHeld = FBatch != nullptr;
 }
@@ -195,12 +206,30 @@ void TIniReg::commitIfHeld() {
     }
 }
 
-void TIniReg::raiseWriteError() const {
+QString TIniReg::writeErrorText() const {
     QString where = FFileName;
     if (FMode == ivmReg) {
         where = openRegistry(FRegRootKey)->fileName();
     }
-    throw EIniFileException(QStringLiteral("%1 に書き込めません").arg(where));
+    return QStringLiteral("%1 に書き込めません").arg(where);
+}
+
+void TIniReg::raiseWriteError() const {
+    throw EIniFileException(writeErrorText());
+}
+
+// =============================================================================================
+// TIniPendingWrite
+
+TIniPendingWrite::TIniPendingWrite() = default;
+TIniPendingWrite::~TIniPendingWrite() = default; // PendingCommit's destructor ends it
+TIniPendingWrite::TIniPendingWrite(TIniPendingWrite&&) noexcept = default;
+TIniPendingWrite& TIniPendingWrite::operator=(TIniPendingWrite&&) noexcept = default;
+
+void TIniPendingWrite::Wait() {
+    if (FPending && !FPending->wait()) {
+        throw EIniFileException(FFailure);
+    }
 }
 
 QString TIniReg::regGroup(const QString& Section) const {
@@ -393,6 +422,14 @@ void TIniVx::Batch::Commit() {
     }
 }
 
+TIniPendingWrite TIniVx::Batch::StartCommit() {
+    if (FDone) {
+        return {};
+    }
+    FDone = true;
+    return FIni.EndBatchStarted();
+}
+
 void TIniVx::Batch::Hold() {
     if (FDone) {
         return;
@@ -422,6 +459,13 @@ void TIniVx::EndBatch() {
     if (FBatchDepth > 0 && --FBatchDepth == 0) {
         FIni->CommitBatch();
     }
+}
+
+TIniPendingWrite TIniVx::EndBatchStarted() {
+    if (FBatchDepth > 0 && --FBatchDepth == 0) {
+        return FIni->StartCommitBatch();
+    }
+    return {};
 }
 
 void TIniVx::Loaded() {
