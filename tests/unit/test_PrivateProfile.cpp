@@ -582,17 +582,21 @@ TEST(PrivateProfileBatch, ARunOfKeysKeepsItsSectionWhenTheSectionsAreNumberedAne
 }
 
 TEST(PrivateProfileBatch, KeepsWhatAnotherWriterStoredMeanwhile) {
-    QTemporaryDir dir;
-    const QString f = dir.filePath("m.ini");
-    ASSERT_TRUE(PP::writeString(f, "S", "a", "1"));
-    PP::Batch b(f);
-    ASSERT_TRUE(b.writeString("S", "mine", "2"));
-    ASSERT_TRUE(b.deleteKey("S", "a"));
-    // Another writer changes the file after the batch read it.
-    ASSERT_TRUE(PP::writeString(f, "S", "theirs", "3"));
-    ASSERT_TRUE(PP::writeString(f, "T", "t", "4"));
-    ASSERT_TRUE(b.commit());
-    EXPECT_EQ(utf16Text(f), "[S]\r\ntheirs=3\r\nmine=2\r\n[T]\r\nt=4\r\n");
+    // Committed at once, or begun and ended later (startCommit): the same.
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "started" : "committed");
+        QTemporaryDir dir;
+        const QString f = dir.filePath("m.ini");
+        ASSERT_TRUE(PP::writeString(f, "S", "a", "1"));
+        PP::Batch b(f);
+        ASSERT_TRUE(b.writeString("S", "mine", "2"));
+        ASSERT_TRUE(b.deleteKey("S", "a"));
+        // Another writer changes the file after the batch read it.
+        ASSERT_TRUE(PP::writeString(f, "S", "theirs", "3"));
+        ASSERT_TRUE(PP::writeString(f, "T", "t", "4"));
+        ASSERT_TRUE(started ? b.startCommit().wait() : b.commit());
+        EXPECT_EQ(utf16Text(f), "[S]\r\ntheirs=3\r\nmine=2\r\n[T]\r\nt=4\r\n");
+    }
 }
 
 TEST(PrivateProfileBatch, RefusedCommitChangesNothingAndRefusedTextIsRefusedAtOnce) {
@@ -752,18 +756,6 @@ TEST(PrivateProfileStartedCommit, WritesMeanwhileEndItFirstAndKeepBoth) {
         }
         ASSERT_TRUE(PP::deleteKey(f, "S", "b"));
     }
-}
-
-TEST(PrivateProfileStartedCommit, KeepsWhatAnotherWriterStoredBeforeItBegan) {
-    QTemporaryDir dir;
-    const QString f = dir.filePath("m.ini");
-    ASSERT_TRUE(PP::writeString(f, "S", "a", "1"));
-    PP::Batch b(f);
-    ASSERT_TRUE(b.writeString("S", "mine", "2"));
-    ASSERT_TRUE(b.deleteKey("S", "a"));
-    ASSERT_TRUE(PP::writeString(f, "S", "theirs", "3"));
-    EXPECT_TRUE(b.startCommit().wait());
-    EXPECT_EQ(utf16Text(f), "[S]\r\ntheirs=3\r\nmine=2\r\n");
 }
 
 // Refused when it begins (a read-only file) or when it ends (a folder took the file's place, so
