@@ -82,6 +82,16 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     const CalendarLook& look = plan.look;
     FLook = look;
 
+    // The hot key is released and asked for again first and the answer is read last: the display
+    // server answers while the calendar is updated and the settings file is written.
+    std::function<bool()> hotKeyAdded;
+    if (plan.reRegisterHotKey) {
+        HookHotKey->Delete(0);
+        if (plan.hotKey != scNone) {
+            hotKeyAdded = HookHotKey->AddLater(0, plan.hotKey);
+        }
+    }
+
     // Opacity (typed with or without Enter), then the calendar's looks and months.
     setWindowOpacity(look.AlphaBlend() ? look.AlphaBlendValue / 255.0 : 1.0);
     look.applyTo(*CALSetting);
@@ -133,16 +143,6 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     FRM_TAB->SetAlphaBlend(look.AlphaBlend(), look.AlphaBlendValue);
     FRM_TAB->SetColor(look.Color);
 
-    // The hot key is released and asked for again; the answer is read last: the display server
-    // answers while the tab is measured and the file is written.
-    std::function<bool()> hotKeyAdded;
-    if (plan.reRegisterHotKey) {
-        HookHotKey->Delete(0);
-        if (plan.hotKey != scNone) {
-            hotKeyAdded = HookHotKey->AddLater(0, plan.hotKey);
-        }
-    }
-
     // The tab is measured again only for a new font or caption format: measured anew with the
     // same ones it would keep its size, and while its clock runs it keeps it anyway.
     if (!(FRM_TAB->LBL_TAB->Font() == look.FontTAG) || look.FormatTAG != before.FormatTAG) {
@@ -153,15 +153,15 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     AttachTab();
     ClampTabToWindow();
 
-    QString hotKeyFailure;
-    if (hotKeyAdded && !hotKeyAdded()) {
-        hotKeyFailure =
-            QStringLiteral("ホットキー「%1」は他のプログラムが使用中のため登録できませんでした。").arg(look.HotKey);
-    }
     try {
         saving.Wait();
     } catch (const std::exception& e) {
         saveFailure = QString::fromUtf8(e.what());
+    }
+    QString hotKeyFailure;
+    if (hotKeyAdded && !hotKeyAdded()) {
+        hotKeyFailure =
+            QStringLiteral("ホットキー「%1」は他のプログラムが使用中のため登録できませんでした。").arg(look.HotKey);
     }
     if (!saveFailure.isEmpty()) {
         showErrorBox(this, saveFailure);
