@@ -82,16 +82,6 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     const CalendarLook& look = plan.look;
     FLook = look;
 
-    // The hot key is released and asked for again first and the answer is read last: the display
-    // server answers while the calendar is updated and the settings file is written.
-    std::function<bool()> hotKeyAdded;
-    if (plan.reRegisterHotKey) {
-        HookHotKey->Delete(0);
-        if (plan.hotKey != scNone) {
-            hotKeyAdded = HookHotKey->AddLater(0, plan.hotKey);
-        }
-    }
-
     // Opacity (typed with or without Enter), then the calendar's looks and months.
     setWindowOpacity(look.AlphaBlend() ? look.AlphaBlendValue / 255.0 : 1.0);
     look.applyTo(*CALSetting);
@@ -112,19 +102,6 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     }
     ApplyCalendarLayout();
 
-    // The months, cells and cell fonts are final: the whole looks are written in one replace of
-    // the settings file, begun here and ended after the calendar's update below, which goes on
-    // while the disk writes (reads of the file see the new values meanwhile, and a write would
-    // end the replace first). A refused write is reported once the calendar shows the new looks;
-    // they stay in use for this run.
-    QString saveFailure;
-    TIniPendingWrite saving;
-    try {
-        saving = lookToStore().startSave(*FSettings);
-    } catch (const std::exception& e) {
-        saveFailure = QString::fromUtf8(e.what());
-    }
-
     TFont statusFont = LBL_STATUS->Font();
     statusFont.Color = plan.barText;
     LBL_STATUS->SetFont(statusFont);
@@ -143,6 +120,25 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     FRM_TAB->SetAlphaBlend(look.AlphaBlend(), look.AlphaBlendValue);
     FRM_TAB->SetColor(look.Color);
 
+    // The hot key is released and asked for again before the settings are written, and the answer
+    // is read after: the display server answers while the file is written.
+    std::function<bool()> hotKeyAdded;
+    if (plan.reRegisterHotKey) {
+        HookHotKey->Delete(0);
+        if (plan.hotKey != scNone) {
+            hotKeyAdded = HookHotKey->AddLater(0, plan.hotKey);
+        }
+    }
+
+    // One write of the whole looks. A refused write is reported once the calendar shows the new
+    // looks; they stay in use for this run.
+    QString saveFailure;
+    try {
+        lookToStore().save(*FSettings);
+    } catch (const std::exception& e) {
+        saveFailure = QString::fromUtf8(e.what());
+    }
+
     // The tab is measured again only for a new font or caption format: measured anew with the
     // same ones it would keep its size, and while its clock runs it keeps it anyway.
     if (!(FRM_TAB->LBL_TAB->Font() == look.FontTAG) || look.FormatTAG != before.FormatTAG) {
@@ -153,11 +149,6 @@ void TFRM_ORVANE::ApplySettingsDialog(const TFRM_SETTING& dialog) {
     AttachTab();
     ClampTabToWindow();
 
-    try {
-        saving.Wait();
-    } catch (const std::exception& e) {
-        saveFailure = QString::fromUtf8(e.what());
-    }
     QString hotKeyFailure;
     if (hotKeyAdded && !hotKeyAdded()) {
         hotKeyFailure =

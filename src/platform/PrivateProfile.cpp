@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -1438,11 +1437,9 @@ bool writeAll(int fd, QByteArrayView b) {
     return true;
 }
 
-// Writes the new content (content(fd) writes it) to a fresh temporary file with the permissions
-// and owner of the file it is to replace (old; none for a new file). Returns its descriptor, or
-// -1 with err set (the temporary file is then gone).
-int writeTemporary(const QByteArray& tmp, const std::function<bool(int)>& content, const struct stat* old,
-                   QString* err) {
+// Writes the new content (content(fd) writes it) to a temporary file and renames it over target.
+bool replaceFile(const QByteArray& target, const QByteArray& tmp, const QByteArray& dir,
+                 const std::function<bool(int)>& content, const struct stat* old, QString* err) {
     ::unlink(tmp.constData()); // a leftover of a writer that died; we hold the lock
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           old ? (old->st_mode & 07777) : 0666);
@@ -1450,7 +1447,7 @@ int writeTemporary(const QByteArray& tmp, const std::function<bool(int)>& conten
         if (err) {
             *err = errnoText(errno);
         }
-        return -1;
+        return false;
     }
     bool ok = true;
     int e = 0;
@@ -1473,34 +1470,7 @@ int writeTemporary(const QByteArray& tmp, const std::function<bool(int)>& conten
         ok = false;
         e = errno;
     }
-    if (!ok) {
-        ::close(fd);
-        ::unlink(tmp.constData());
-        if (err) {
-            *err = errnoText(e);
-        }
-        return -1;
-    }
-    return fd;
-}
-
-// Sends the temporary file's content on its way to the disk without waiting for it, so that the
-// flush that follows later finds it written (where the system has no such call, the flush does
-// it all).
-void startWriteBack(int fd) {
-#ifdef Q_OS_LINUX
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: the flush reports any failure
-#else
-    Q_UNUSED(fd);
-#endif
-}
-
-// Flushes the temporary file (fd, closed here) to disk, renames it over target and makes the
-// rename durable. On failure the temporary file is removed (unless it is already in place).
-bool finishReplace(int fd, const QByteArray& target, const QByteArray& tmp, const QByteArray& dir, QString* err) {
-    bool ok = true;
-    int e = 0;
-    if (::fsync(fd) != 0) {
+    if (ok && ::fsync(fd) != 0) {
         ok = false;
         e = errno;
     }
@@ -1567,78 +1537,6 @@ QHash<QString, CacheEntry> g_cache;
 quint64 g_clock = 0;
 std::atomic<bool> g_cacheOn{true};
 
-} // namespace
-
-// A file's replace begun and not yet ended: the lock is held and the new content is in the
-// temporary file, on its way to the disk. Dropped unended, the temporary file is removed and the
-// file stays as it was; the lock is released either way.
-struct OpenReplace {
-    QString file;
-#ifndef Q_OS_WIN
-    FileLock lock;
-    QByteArray target, tmp, dir;
-    int fd = -1; // the temporary file
-#endif
-    std::shared_ptr<Parsed> result; // what the file holds once replaced
-
-    OpenReplace() = default;
-    OpenReplace(const OpenReplace&) = delete;
-    OpenReplace& operator=(const OpenReplace&) = delete;
-    ~OpenReplace() {
-#ifndef Q_OS_WIN
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(tmp.constData());
-        }
-#endif
-    }
-};
-
-// A batch's commit begun by Batch::startCommit. Until it ends, reads of its file see `view` and
-// a write to the file ends it first.
-struct PendingCommit::State {
-    QString file;
-    std::shared_ptr<const Parsed> view; // the file with the batch's changes
-    std::unique_ptr<OpenReplace> replace;
-    std::mutex mutex;
-    bool done = false;
-    bool ok = false;
-    QString error;
-
-    // Ends the replace, once, on whichever thread comes first; the answer is kept.
-    bool finish(QString* why);
-};
-
-namespace {
-
-// The commits under way by file, guarded by g_mutex; while g_pendingCount is 0 (nearly always)
-// reads and writes do not look.
-QHash<QString, std::shared_ptr<PendingCommit::State>> g_pending;
-std::atomic<int> g_pendingCount{0};
-
-std::shared_ptr<PendingCommit::State> pendingOf(const QString& file) {
-    if (g_pendingCount.load(std::memory_order_acquire) == 0) {
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_pending.value(file);
-}
-
-// Ends a commit of the file under way (by its name as given), so that a write starts from what
-// it left and does not wait for its lock. True when there was one.
-bool settlePending(const QString& file) {
-    const std::shared_ptr<PendingCommit::State> s = pendingOf(file);
-    if (!s) {
-        return false;
-    }
-    s->finish(nullptr);
-    return true;
-}
-
-// Stands for no file's content (no file has a negative size): a change made on a parse that
-// carries it is always replayed on the file found under the lock.
-constexpr Fingerprint kNoContent{-1, 0};
-
 void remember(const QString& file, const StatKey& key, std::shared_ptr<const Parsed> p) {
     if (!g_cacheOn.load(std::memory_order_relaxed)) {
         return;
@@ -1658,10 +1556,6 @@ void remember(const QString& file, const StatKey& key, std::shared_ptr<const Par
 
 // The parsed file, or null when there is none (or it cannot be read).
 std::shared_ptr<const Parsed> load(const QString& file) {
-    // A commit under way decided what the file holds; until it ends the file is its own.
-    if (std::shared_ptr<PendingCommit::State> s = pendingOf(file)) {
-        return s->view;
-    }
     QByteArray path;
     StatKey cachedKey;
     std::shared_ptr<const Parsed> cached;
@@ -1740,27 +1634,17 @@ using Replay = std::function<bool(Parsed& p, QString* err)>;
 
 std::atomic<quint64> g_replaces{0};
 
-// A batch's outcome decided before its commit began, read by others meanwhile: written as it
-// stands when the file still holds `base`, the content it was made on.
-struct Decided {
-    const Parsed* view;
-    Fingerprint base;
-};
-
-// One lock, one read, the changes, one atomic replace, begun here and ended by endReplace:
-// beginReplace takes the lock, compares the file and writes the new content to the temporary
-// file; open is then the replace to end (null when there was nothing to change, or on a platform
-// where it was ended at once). False, with the reason, when the file cannot be written.
-// prepared, when given, is the outcome of the changes on the parse of some content (its disk
-// fingerprint); it is used as it is when the file still holds exactly that content, so that a
-// batch is not applied twice. A decided outcome is written from where it stands instead. The file
-// is read in blocks to compare it and the new content goes out in blocks: a large file is never
-// held twice in memory.
-bool beginReplace(const QString& file, Parsed* prepared, const Decided* decided, const Replay& replay,
-                  std::unique_ptr<OpenReplace>& open, QString& reason) {
-    open.reset();
+// One lock, one read, the changes, one atomic replace. prepared, when given, is the outcome of
+// the changes on the parse of some content (its disk fingerprint); it is used as it is when the
+// file still holds exactly that content, so that a batch is not applied twice. The file is read
+// in blocks to compare it and the new content goes out in blocks: a large file is never held
+// twice in memory.
+bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString* error) {
+    QString reason;
     auto fail = [&](const QString& why) {
-        reason = why;
+        if (error) {
+            *error = why;
+        }
         return false;
     };
     if (file.isEmpty()) {
@@ -1778,18 +1662,16 @@ bool beginReplace(const QString& file, Parsed* prepared, const Decided* decided,
     const QString base = ti.fileName();
 
 #ifndef Q_OS_WIN
-    auto r = std::make_unique<OpenReplace>();
-    r->file = file;
-    if (!r->lock.acquire(QFile::encodeName(dir + u"/." + base + u".lock"), &reason)) {
-        return false;
+    FileLock lock;
+    if (!lock.acquire(QFile::encodeName(dir + u"/." + base + u".lock"), &reason)) {
+        return fail(reason);
     }
-    r->target = QFile::encodeName(target);
-    const QByteArray& targetPath = r->target;
+    const QByteArray targetPath = QFile::encodeName(target);
     Fingerprint now;
     bool exists = false;
     struct stat st;
     if (!fingerprintFile(targetPath, now, exists, &reason, &st)) {
-        return false;
+        return fail(reason);
     }
     if (exists && ((st.st_mode & 0222) == 0 || ::access(targetPath.constData(), W_OK) != 0)) {
         return fail(QStringLiteral("the file is read-only"));
@@ -1832,10 +1714,7 @@ bool beginReplace(const QString& file, Parsed* prepared, const Decided* decided,
 #endif
 
     Parsed p;
-    const Parsed* out = &p; // what is written
-    if (decided && decided->base == now) {
-        out = decided->view;
-    } else if (prepared && prepared->disk == now) {
+    if (prepared && prepared->disk == now) {
         p = std::move(*prepared);
     } else {
         // Under the lock: reuse our parse only if the file is what we parsed.
@@ -1852,40 +1731,41 @@ bool beginReplace(const QString& file, Parsed* prepared, const Decided* decided,
         } else {
             QByteArray bytes;
             if (exists && !readAll(bytes)) {
-                return false;
+                return fail(reason);
             }
             p = std::move(*parse(std::move(bytes)));
         }
         if (!replay(p, &reason)) {
-            return reason.isEmpty(); // refused, or nothing to change
+            if (!reason.isEmpty()) {
+                return fail(reason);
+            }
+            return true; // nothing to change
         }
     }
-    if (out == &p) {
-        settleEncoding(p);
-    }
+    settleEncoding(p);
     Fingerprinter written;
 
 #ifndef Q_OS_WIN
     const auto content = [&](int fd) {
-        return out->write([&](QByteArrayView v) {
+        return p.write([&](QByteArrayView v) {
             written.add(v);
             return writeAll(fd, v);
         });
     };
-    r->tmp = QFile::encodeName(dir + u"/." + base + u".tmp~");
-    r->dir = QFile::encodeName(dir);
-    r->fd = writeTemporary(r->tmp, content, exists ? &st : nullptr, &reason);
-    if (r->fd < 0) {
-        return false;
+    if (!replaceFile(targetPath, QFile::encodeName(dir + u"/." + base + u".tmp~"), QFile::encodeName(dir), content,
+                     exists ? &st : nullptr, &reason)) {
+        return fail(reason);
     }
-    // A decided outcome stays as its readers have it: the cache gets a copy.
-    r->result = out == &p ? std::make_shared<Parsed>(std::move(p)) : std::make_shared<Parsed>(*out);
-    r->result->disk = written.result();
-    open = std::move(r);
+    g_replaces.fetch_add(1, std::memory_order_relaxed);
+    p.disk = written.result();
+    StatKey after;
+    if (statPath(targetPath, after)) {
+        remember(file, after, std::make_shared<Parsed>(std::move(p)));
+    }
 #else
     QSaveFile save(target);
     const bool ok = save.open(QIODevice::WriteOnly) &&
-                    out->write([&](QByteArrayView v) { return save.write(v.data(), v.size()) == v.size(); }) &&
+                    p.write([&](QByteArrayView v) { return save.write(v.data(), v.size()) == v.size(); }) &&
                     save.commit();
     if (!ok) {
         return fail(save.errorString());
@@ -1895,68 +1775,6 @@ bool beginReplace(const QString& file, Parsed* prepared, const Decided* decided,
 #endif
     return true;
 }
-
-// Waits until the temporary file is on the disk, renames it over the file and makes the rename
-// durable; the parse of what the file now holds is cached. The lock goes with r.
-bool endReplace(OpenReplace& r, QString& reason) {
-#ifndef Q_OS_WIN
-    const int fd = std::exchange(r.fd, -1);
-    if (!finishReplace(fd, r.target, r.tmp, r.dir, &reason)) {
-        return false;
-    }
-    g_replaces.fetch_add(1, std::memory_order_relaxed);
-    StatKey after;
-    if (statPath(r.target, after)) {
-        remember(r.file, after, std::move(r.result));
-    }
-#else
-    Q_UNUSED(r);
-    Q_UNUSED(reason);
-#endif
-    return true;
-}
-
-// The whole replace at once, after any commit of the file under way.
-bool modify(const QString& file, Parsed* prepared, const Replay& replay, QString* error) {
-    settlePending(file);
-    std::unique_ptr<OpenReplace> open;
-    QString reason;
-    bool ok = beginReplace(file, prepared, nullptr, replay, open, reason);
-    if (ok && open) {
-        ok = endReplace(*open, reason);
-    }
-    if (!ok && error) {
-        *error = reason;
-    }
-    return ok;
-}
-
-} // namespace
-
-bool PendingCommit::State::finish(QString* why) {
-    std::lock_guard<std::mutex> l(mutex);
-    if (!done) {
-        if (replace) {
-            QString reason;
-            ok = endReplace(*replace, reason);
-            error = reason;
-            replace.reset(); // releases the lock, whatever happened
-        }
-        done = true;
-        std::lock_guard<std::mutex> g(g_mutex);
-        auto it = g_pending.find(file);
-        if (it != g_pending.end() && it->get() == this) {
-            g_pending.erase(it);
-            g_pendingCount.fetch_sub(1, std::memory_order_release);
-        }
-    }
-    if (!ok && why) {
-        *why = error;
-    }
-    return ok;
-}
-
-namespace {
 
 bool refuseLineBreaks(const QString& section, const QString& key, const QString& value, QString* err) {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
@@ -2070,7 +1888,6 @@ bool wouldChange(const Parsed* p, Mutation m, const QString& section, const QStr
 
 bool changeFile(const QString& file, Mutation m, const QString& section, const QString& key, const QString& value,
                 QString* error) {
-    settlePending(file);
     if (!wouldChange(load(file).get(), m, section, key, value)) {
         return true;
     }
@@ -2238,12 +2055,6 @@ struct Batch::Impl {
     }
 
     bool change(Mutation m, const QString& section, const QString& key, const QString& value, QString* error) {
-        if (settlePending(file) && !work) {
-            // What was read meanwhile was the commit's view: the change starts from its outcome.
-            loaded = false;
-            base.reset();
-            lookedUpIn = nullptr;
-        }
         const Parsed* v = view();
         if (v && !wouldChangeIn(v, sectionIn(v, section), m, key, value)) {
             return true;
@@ -2264,22 +2075,6 @@ struct Batch::Impl {
         }
         ops.push_back(Op{m, section, key, value});
         return true;
-    }
-
-    // The changes replayed on the file as it is found under the lock. True when they changed it;
-    // false with *err set to refuse.
-    static bool replay(const std::vector<Op>& ops, Parsed& p, QString* err) {
-        bool changed = false;
-        for (const Op& op : ops) {
-            QString reason;
-            if (op.m(p, op.section, op.key, op.value, &reason)) {
-                changed = true;
-            } else if (!reason.isEmpty()) {
-                *err = reason;
-                return false;
-            }
-        }
-        return changed;
     }
 
     void reset() {
@@ -2342,66 +2137,22 @@ bool Batch::commit(QString* error) {
         d->reset();
         return true;
     }
-    const auto replay = [this](Parsed& p, QString* err) { return Impl::replay(d->ops, p, err); };
+    const auto replay = [this](Parsed& p, QString* err) {
+        bool changed = false;
+        for (const Impl::Op& op : d->ops) {
+            QString reason;
+            if (op.m(p, op.section, op.key, op.value, &reason)) {
+                changed = true;
+            } else if (!reason.isEmpty()) {
+                *err = reason;
+                return false;
+            }
+        }
+        return changed;
+    };
     const bool ok = modify(d->file, d->work.get(), replay, error);
     d->reset();
     return ok;
-}
-
-PendingCommit Batch::startCommit() {
-    PendingCommit pending;
-    pending.d = std::make_shared<PendingCommit::State>();
-    PendingCommit::State& s = *pending.d;
-    s.file = d->file;
-    if (d->ops.empty()) {
-        d->reset();
-        s.done = s.ok = true;
-        return pending;
-    }
-    settlePending(d->file); // one commit of a file at a time
-    // The outcome, as every read sees it from now on; a batch that changes it later (made on a
-    // copy of it) replays its changes on the file.
-    settleEncoding(*d->work);
-    const Decided decided{d->work.get(), d->work->disk};
-    d->work->disk = kNoContent;
-    s.view = std::shared_ptr<const Parsed>(std::move(d->work));
-    const std::vector<Impl::Op> ops = std::move(d->ops);
-    d->reset();
-    const auto replay = [&ops](Parsed& p, QString* err) { return Impl::replay(ops, p, err); };
-    QString reason;
-    s.ok = beginReplace(s.file, nullptr, &decided, replay, s.replace, reason);
-    s.error = reason;
-    if (!s.ok || !s.replace) {
-        s.done = true; // refused, nothing to change, or written at once
-        return pending;
-    }
-#ifndef Q_OS_WIN
-    startWriteBack(s.replace->fd);
-#endif
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_pending.insert(s.file, pending.d);
-    g_pendingCount.fetch_add(1, std::memory_order_release);
-    return pending;
-}
-
-PendingCommit::PendingCommit() = default;
-
-PendingCommit::~PendingCommit() {
-    wait();
-}
-
-PendingCommit::PendingCommit(PendingCommit&& o) noexcept = default;
-
-PendingCommit& PendingCommit::operator=(PendingCommit&& o) noexcept {
-    if (this != &o) {
-        wait();
-        d = std::move(o.d);
-    }
-    return *this;
-}
-
-bool PendingCommit::wait(QString* error) {
-    return !d || d->finish(error);
 }
 
 } // namespace PrivateProfile

@@ -94,30 +94,6 @@ bool cacheEnabled();
 // How many times this process has replaced a file (tests and benchmarks count writes with it).
 quint64 replaceCount();
 
-// A batch's commit begun by Batch::startCommit and not yet ended: the file's lock is held and the
-// new content is on its way to the disk. wait() ends it (the flush, the rename, the folder's
-// flush, the lock's release); the destructor ends it as well (a refusal is then not told).
-// Movable, not copyable.
-class PendingCommit {
-public:
-    PendingCommit(); // nothing under way: wait() succeeds at once
-    ~PendingCommit();
-    PendingCommit(PendingCommit&&) noexcept;
-    PendingCommit& operator=(PendingCommit&&) noexcept;
-    PendingCommit(const PendingCommit&) = delete;
-    PendingCommit& operator=(const PendingCommit&) = delete;
-
-    // Ends the commit and answers as Batch::commit would: false, with the reason, when the file
-    // could not be written (it is then unchanged). Asked again, it gives the same answer.
-    bool wait(QString* error = nullptr);
-
-    struct State;
-
-private:
-    friend class Batch;
-    std::shared_ptr<State> d;
-};
-
 // Changes to one file gathered and written together: commit takes the lock once, reads the file
 // once, applies every change in order and replaces the file once. The guarantees are those of a
 // single write: keys that other processes wrote meanwhile are kept (the changes are replayed on
@@ -150,15 +126,6 @@ public:
     // Writes the pending changes. False, with a reason, when the file cannot be written: it is
     // then unchanged. Either way the batch is empty afterwards and may be used again.
     bool commit(QString* error = nullptr);
-    // The first half of commit: takes the lock, writes the new content to the temporary file and
-    // sends it on its way to the disk, then returns, so that the caller goes on while the disk
-    // writes; waiting on the result ends the commit. From the return on, every read of the file
-    // in this process (by this name) sees the batch's changes without going to the disk, and a
-    // write to it, a next batch's change or commit ends this commit first (never waiting for its
-    // lock). A refusal found before the return is told by the wait; the file is then unchanged.
-    // Where the system cannot start a write without waiting for it, the wait does it all. The
-    // batch is empty afterwards.
-    PendingCommit startCommit();
 
 private:
     struct Impl;

@@ -73,19 +73,8 @@ bool CalendarLook::loadDisplayFonts(LayeredSettings& s) {
 }
 
 void CalendarLook::save(LayeredSettings& s) const {
-    LayeredSettings::Batch batch(s); // every key of the looks reaches the file in one replace
-    writeTo(s);
-    batch.Commit();
-}
-
-TIniPendingWrite CalendarLook::startSave(LayeredSettings& s) const {
-    LayeredSettings::Batch batch(s);
-    writeTo(s);
-    return batch.StartCommit();
-}
-
-void CalendarLook::writeTo(LayeredSettings& s) const {
     using Id = SettingId;
+    LayeredSettings::Batch batch(s); // every key of the looks reaches the file in one replace
     s.WriteInt(Id::AlphaBlendValue, AlphaBlendValue);
     s.WriteInt(Id::ResponseTime, ResponseTime);
     s.WriteInt(Id::Months, Months);
@@ -118,4 +107,5 @@ void CalendarLook::writeTo(LayeredSettings& s) const {
     const QRect monitor = s.Host().selectedMonitorRect();
     s.WriteInt(Id::DesktopWidth, monitor.width());
     s.WriteInt(Id::DesktopHeight, monitor.height());
+    batch.Commit();
 }

@@ -64,19 +64,11 @@ struct CalendarLook {
     // Writes every value into this instance's and this display's layers, with the display's DPI
     // and size. A refused write throws (EIniFileException).
     void save(LayeredSettings& settings) const;
-    // The same write with the file's replace left under way on a worker thread: every value is
-    // decided (and read back as written) when this returns. Wait on the result for the outcome;
-    // a refused write throws from its Wait.
-    TIniPendingWrite startSave(LayeredSettings& settings) const;
 
     template <class Cal> void readFrom(const Cal& C);
     template <class Cal> void applyTo(Cal& C) const;
 
     bool operator==(const CalendarLook&) const = default;
-
-private:
-    // Every value's write, inside the caller's batch.
-    void writeTo(LayeredSettings& settings) const;
 };
 
 template <class Cal> void CalendarLook::readFrom(const Cal& C) {

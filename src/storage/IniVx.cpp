@@ -179,17 +179,6 @@ void TIniReg::CommitBatch() {
     }
 }
 
-TIniPendingWrite TIniReg::StartCommitBatch() {
-    FHeld = false;
-    TIniPendingWrite pending;
-    const std::unique_ptr<PrivateProfile::Batch> batch = std::move(FBatch);
-    if (batch) {
-        pending.FPending = std::make_unique<PrivateProfile::PendingCommit>(batch->startCommit());
-        pending.FFailure = writeErrorText();
-    }
-    return pending;
-}
-
 void TIniReg::HoldBatch() {
     FHeld = FBatch != nullptr;
 }
@@ -206,30 +195,12 @@ void TIniReg::commitIfHeld() {
     }
 }
 
-QString TIniReg::writeErrorText() const {
+void TIniReg::raiseWriteError() const {
     QString where = FFileName;
     if (FMode == ivmReg) {
         where = openRegistry(FRegRootKey)->fileName();
     }
-    return QStringLiteral("%1 に書き込めません").arg(where);
-}
-
-void TIniReg::raiseWriteError() const {
-    throw EIniFileException(writeErrorText());
-}
-
-// =============================================================================================
-// TIniPendingWrite
-
-TIniPendingWrite::TIniPendingWrite() = default;
-TIniPendingWrite::~TIniPendingWrite() = default; // PendingCommit's destructor ends it
-TIniPendingWrite::TIniPendingWrite(TIniPendingWrite&&) noexcept = default;
-TIniPendingWrite& TIniPendingWrite::operator=(TIniPendingWrite&&) noexcept = default;
-
-void TIniPendingWrite::Wait() {
-    if (FPending && !FPending->wait()) {
-        throw EIniFileException(FFailure);
-    }
+    throw EIniFileException(QStringLiteral("%1 に書き込めません").arg(where));
 }
 
 QString TIniReg::regGroup(const QString& Section) const {
@@ -422,14 +393,6 @@ void TIniVx::Batch::Commit() {
     }
 }
 
-TIniPendingWrite TIniVx::Batch::StartCommit() {
-    if (FDone) {
-        return {};
-    }
-    FDone = true;
-    return FIni.EndBatchStarted();
-}
-
 void TIniVx::Batch::Hold() {
     if (FDone) {
         return;
@@ -459,13 +422,6 @@ void TIniVx::EndBatch() {
     if (FBatchDepth > 0 && --FBatchDepth == 0) {
         FIni->CommitBatch();
     }
-}
-
-TIniPendingWrite TIniVx::EndBatchStarted() {
-    if (FBatchDepth > 0 && --FBatchDepth == 0) {
-        return FIni->StartCommitBatch();
-    }
-    return {};
 }
 
 void TIniVx::Loaded() {

@@ -24,8 +24,7 @@
 
 namespace PrivateProfile {
 class Batch;
-class PendingCommit;
-} // namespace PrivateProfile
+}
 
 enum TIniVxMode : quint8 { ivmIni = 0, ivmReg = 1 };
 enum TIniVxRegRoot : quint8 {
@@ -39,25 +38,6 @@ enum TIniVxRegRoot : quint8 {
 };
 enum TIniVxDefaultDir : quint8 { ddApplication = 0, ddWindows = 1, ddNone = 2 };
 enum TIniVxFence : quint8 { fnDoubleQuote = 0, fnParenthesis = 1, fnVer11Mode = 2, fnNone = 3 };
-
-// The write of a batch begun and not yet ended (TIniVx::Batch::StartCommit): the new content is
-// on its way to the disk while the caller goes on; reads of the file see the batch meanwhile, and
-// a write to it ends this one first. Wait() ends it and raises EIniFileException
-// "<path> に書き込めません" when the write was refused; the destructor ends it too and keeps a
-// refusal to itself. Movable, not copyable.
-class TIniPendingWrite {
-public:
-    TIniPendingWrite(); // nothing under way
-    ~TIniPendingWrite();
-    TIniPendingWrite(TIniPendingWrite&&) noexcept;
-    TIniPendingWrite& operator=(TIniPendingWrite&&) noexcept;
-    void Wait();
-
-private:
-    friend class TIniReg;
-    std::unique_ptr<PrivateProfile::PendingCommit> FPending;
-    QString FFailure; // the text of the exception a refusal raises
-};
 
 // The storage back end. In ivmIni it reads and writes the INI file FileName through
 // PrivateProfile; in ivmReg it uses the key RegKey + "\" + Section under RegRootKey of a
@@ -99,9 +79,6 @@ public:
     void BeginBatch();
     // Raises EIniFileException when the file cannot be written; nothing of the batch is then.
     void CommitBatch();
-    // As CommitBatch, with the file's replace left under way (see TIniPendingWrite); the registry
-    // store has written already.
-    TIniPendingWrite StartCommitBatch();
     bool InBatch() const { return FBatch != nullptr; }
     // Keeps an open batch unwritten after its scope ended (reads still see it): it is written
     // with the next write or the next batch, by CommitHeld, or at the end of this object.
@@ -113,7 +90,6 @@ public:
 
 private:
     [[noreturn]] void raiseWriteError() const;
-    QString writeErrorText() const;
     QString regGroup(const QString& Section) const;
 
     QString FFileName;
@@ -170,10 +146,6 @@ public:
         Batch& operator=(const Batch&) = delete;
         // Ends the scope now (the outermost one commits); the destructor then does nothing.
         void Commit();
-        // As Commit, with the file's replace still under way when this call returns (the caller
-        // goes on while the disk writes); wait on the result for the outcome. An inner scope
-        // returns nothing under way.
-        TIniPendingWrite StartCommit();
         // Ends the outermost scope without writing: its writes are held (TIniReg::HoldBatch) until
         // CommitHeld, the next write or batch, or the end of the object. An inner scope commits.
         void Hold();
@@ -185,7 +157,6 @@ public:
     };
     void BeginBatch();
     void EndBatch();
-    TIniPendingWrite EndBatchStarted(); // EndBatch with the commit left under way
     bool InBatch() const { return FBatchDepth > 0; }
     // Writes what a batch held back (see Batch::Hold); raises EIniFileException when refused.
     void CommitHeld();

@@ -13,11 +13,9 @@
 #include <unicode/ucnv.h>
 
 #include <chrono>
-#include <functional>
 #include <future>
 #include <random>
 #include <sys/file.h>
-#include <vector>
 
 using namespace initest;
 namespace PP = PrivateProfile;
@@ -582,21 +580,17 @@ TEST(PrivateProfileBatch, ARunOfKeysKeepsItsSectionWhenTheSectionsAreNumberedAne
 }
 
 TEST(PrivateProfileBatch, KeepsWhatAnotherWriterStoredMeanwhile) {
-    // Committed at once, or begun and ended later (startCommit): the same.
-    for (const bool started : {false, true}) {
-        SCOPED_TRACE(started ? "started" : "committed");
-        QTemporaryDir dir;
-        const QString f = dir.filePath("m.ini");
-        ASSERT_TRUE(PP::writeString(f, "S", "a", "1"));
-        PP::Batch b(f);
-        ASSERT_TRUE(b.writeString("S", "mine", "2"));
-        ASSERT_TRUE(b.deleteKey("S", "a"));
-        // Another writer changes the file after the batch read it.
-        ASSERT_TRUE(PP::writeString(f, "S", "theirs", "3"));
-        ASSERT_TRUE(PP::writeString(f, "T", "t", "4"));
-        ASSERT_TRUE(started ? b.startCommit().wait() : b.commit());
-        EXPECT_EQ(utf16Text(f), "[S]\r\ntheirs=3\r\nmine=2\r\n[T]\r\nt=4\r\n");
-    }
+    QTemporaryDir dir;
+    const QString f = dir.filePath("m.ini");
+    ASSERT_TRUE(PP::writeString(f, "S", "a", "1"));
+    PP::Batch b(f);
+    ASSERT_TRUE(b.writeString("S", "mine", "2"));
+    ASSERT_TRUE(b.deleteKey("S", "a"));
+    // Another writer changes the file after the batch read it.
+    ASSERT_TRUE(PP::writeString(f, "S", "theirs", "3"));
+    ASSERT_TRUE(PP::writeString(f, "T", "t", "4"));
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(utf16Text(f), "[S]\r\ntheirs=3\r\nmine=2\r\n[T]\r\nt=4\r\n");
 }
 
 TEST(PrivateProfileBatch, RefusedCommitChangesNothingAndRefusedTextIsRefusedAtOnce) {
@@ -641,152 +635,6 @@ TEST(PrivateProfileBatch, AWriteOfTheStoredValueTakesNoLock) {
     EXPECT_TRUE(waited);
     EXPECT_TRUE(changed.get());
     EXPECT_EQ(PP::readString(f, "S", "k", ""), "w");
-}
-
-// --- Commits begun and ended later ---------------------------------------------------------
-
-namespace {
-
-// Whether another writer could take the file's lock now (a lock of its own, as another process's).
-bool lockIsFree(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd); // releases it again
-    return free;
-}
-
-QStringList filesIn(const QTemporaryDir& dir) {
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-// The changes of the batches below, on a file that holds a section to remove.
-void changeSome(PP::Batch& b) {
-    for (int i = 0; i < 12; ++i) {
-        ASSERT_TRUE(b.writeString(QStringLiteral("S%1").arg(i % 3), QStringLiteral("k%1").arg(i), QString::number(i)));
-    }
-    ASSERT_TRUE(b.writeString("S", "k0", "after"));
-    ASSERT_TRUE(b.eraseSection("Old"));
-}
-
-} // namespace
-
-TEST(PrivateProfileStartedCommit, IsReadAsWrittenHoldsTheLockUntilEndedAndWritesWhatACommitWrites) {
-    QTemporaryDir dir;
-    const QString f = dir.filePath("p.ini");
-    const QString g = dir.filePath("c.ini");
-    for (const QString& file : {f, g}) {
-        ASSERT_TRUE(PP::writeString(file, "Old", "gone", "x"));
-        ASSERT_TRUE(PP::writeString(file, "S", "k0", "before"));
-    }
-    const QByteArray before = readBytes(f);
-    PP::Batch committed(g);
-    changeSome(committed);
-    ASSERT_TRUE(committed.commit());
-
-    const quint64 replaces = PP::replaceCount();
-    PP::Batch b(f);
-    changeSome(b);
-    PP::PendingCommit pending = b.startCommit();
-    EXPECT_FALSE(b.pending());
-    // Begun: every read sees the new values, the file is not replaced yet and its lock is held.
-    EXPECT_EQ(PP::readString(f, "S", "k0", ""), "after");
-    EXPECT_EQ(PP::readString(f, "S2", "k11", ""), "11");
-    EXPECT_EQ(PP::sectionNames(f), (QStringList{"S", "S0", "S1", "S2"}));
-    EXPECT_EQ(readBytes(f), before);
-    EXPECT_FALSE(lockIsFree(dir.filePath(".p.ini.lock")));
-
-    QString why;
-    EXPECT_TRUE(pending.wait(&why)) << why.toStdString();
-    EXPECT_TRUE(pending.wait()); // asked again, the same answer
-    EXPECT_EQ(PP::replaceCount(), replaces + 1);
-    EXPECT_TRUE(lockIsFree(dir.filePath(".p.ini.lock")));
-    EXPECT_EQ(readBytes(f), readBytes(g));
-    PP::flush(f);
-    EXPECT_EQ(PP::readString(f, "S", "k0", ""), "after");
-    EXPECT_EQ(filesIn(dir), (QStringList{".c.ini.lock", ".p.ini.lock", "c.ini", "p.ini"}));
-
-    // Dropped without a wait, a begun commit is ended all the same; one that changes nothing
-    // writes nothing.
-    {
-        PP::Batch more(f);
-        ASSERT_TRUE(more.writeString("T", "t", "1"));
-        PP::PendingCommit dropped = more.startCommit();
-    }
-    EXPECT_EQ(PP::replaceCount(), replaces + 2);
-    PP::flush(f);
-    EXPECT_EQ(PP::readString(f, "T", "t", ""), "1");
-    PP::Batch same(f);
-    ASSERT_TRUE(same.writeString("T", "t", "1"));
-    EXPECT_TRUE(same.startCommit().wait());
-    EXPECT_EQ(PP::replaceCount(), replaces + 2);
-}
-
-// A write to the file while its commit is under way (on the same thread, which holds its lock)
-// ends that commit first and builds on it: nothing is lost, nothing waits for the lock.
-TEST(PrivateProfileStartedCommit, WritesMeanwhileEndItFirstAndKeepBoth) {
-    QTemporaryDir dir;
-    const QString f = dir.filePath("w.ini");
-    ASSERT_TRUE(PP::writeString(f, "S", "a", "0"));
-    const std::vector<std::function<bool()>> writes = {
-        [&] { return PP::writeString(f, "S", "b", "3"); },
-        [&] { return PP::writeString(f, "S", "a", "1"); }, // already so once the commit ends
-        [&] { return PP::deleteKey(f, "S", "c"); },
-        [&] {
-            PP::Batch next(f);
-            return next.writeString("S", "b", "3") && next.commit();
-        },
-    };
-    for (size_t i = 0; i < writes.size(); ++i) {
-        ASSERT_TRUE(PP::writeString(f, "S", "c", "x"));
-        PP::Batch b(f);
-        ASSERT_TRUE(b.writeString("S", "a", "1"));
-        ASSERT_TRUE(b.writeString("S", "c", "2"));
-        PP::PendingCommit pending = b.startCommit();
-        EXPECT_TRUE(writes[i]()) << i;
-        EXPECT_TRUE(lockIsFree(dir.filePath(".w.ini.lock"))) << i;
-        EXPECT_TRUE(pending.wait()) << i;
-        PP::flush(f);
-        EXPECT_EQ(PP::readString(f, "S", "a", ""), "1") << i;
-        EXPECT_EQ(PP::readString(f, "S", "c", ""), i == 2 ? "" : "2") << i;
-        if (i != 1 && i != 2) {
-            EXPECT_EQ(PP::readString(f, "S", "b", ""), "3") << i;
-        }
-        ASSERT_TRUE(PP::deleteKey(f, "S", "b"));
-    }
-}
-
-// Refused when it begins (a read-only file) or when it ends (a folder took the file's place, so
-// the rename fails): the wait tells it, the lock is free again, no temporary file stays, and
-// reads see the file as it is.
-TEST(PrivateProfileStartedCommit, ARefusalIsToldByTheWaitAndReleasesTheLock) {
-    for (const bool atEnd : {false, true}) {
-        SCOPED_TRACE(atEnd ? "refused at the end" : "refused at the start");
-        QTemporaryDir dir;
-        const QString f = dir.filePath("r.ini");
-        ASSERT_TRUE(PP::writeString(f, "S", "k", "v"));
-        PP::Batch b(f);
-        ASSERT_TRUE(b.writeString("S", "k", "w"));
-        if (!atEnd) {
-            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
-        }
-        PP::PendingCommit pending = b.startCommit();
-        if (atEnd) {
-            ASSERT_TRUE(QFile::remove(f));
-            ASSERT_TRUE(QDir().mkpath(f + "/inside"));
-        }
-        QString why;
-        EXPECT_FALSE(pending.wait(&why));
-        EXPECT_FALSE(why.isEmpty());
-        why.clear();
-        EXPECT_FALSE(pending.wait(&why));
-        EXPECT_FALSE(why.isEmpty());
-        EXPECT_TRUE(lockIsFree(dir.filePath(".r.ini.lock")));
-        EXPECT_EQ(filesIn(dir), (QStringList{".r.ini.lock", "r.ini"}));
-        EXPECT_EQ(PP::readString(f, "S", "k", "none"), atEnd ? "none" : "v");
-    }
 }
 
 // --- Large files ----------------------------------------------------------------------------
