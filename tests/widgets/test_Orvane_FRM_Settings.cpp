@@ -24,7 +24,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -185,6 +187,45 @@ TEST_F(SettingsCallerTest, OkAppliesToTheCalendarTheTabAndTheFile) {
     const unsigned ctrl = THookHotKey::ModifierFlags(TextToShortCut("Ctrl+Q"));
     EXPECT_FALSE(fakePress(*keys, ctrl, 'Q'));
     EXPECT_TRUE(fakePress(*keys, THookHotKey::ModifierFlags(TextToShortCut("Shift+Ctrl+Q")), 'Q'));
+}
+
+// OK's write ends before the apply returns: the next write of the window builds on it, and a
+// read from the disk finds both.
+TEST_F(SettingsCallerTest, AWriteAfterOkKeepsWhatOkWrote) {
+    const quint64 replaces = PrivateProfile::replaceCount();
+    runDialog([](TFRM_SETTING& d) {
+        d.EDT_Months->setText(QStringLiteral("4"));
+        d.BTN_OK->click();
+    });
+    w->Settings().WriteInt(SettingId::AlphaBlendValue, 99);
+    EXPECT_EQ(PrivateProfile::replaceCount(), replaces + 2);
+    PrivateProfile::flush(iniPath());
+    EXPECT_EQ(w->Settings().ReadInt(SettingId::Months), 4);
+    EXPECT_EQ(w->Settings().ReadInt(SettingId::AlphaBlendValue), 99);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The settings file cannot be replaced (a folder took its place, which refuses every write, for
+// the superuser as well): OK still applies the looks, says once that the file could not be
+// written, and the program goes on.
+TEST_F(SettingsCallerTest, ARefusedWriteOnOkIsReportedOnceAndTheLooksStayInUse) {
+    const QString ini = iniPath();
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkpath(ini + QStringLiteral("/inside")));
+    runDialog([&](TFRM_SETTING& d) {
+        d.EDT_Months->setText(QStringLiteral("3"));
+        pickColour(d, d.BTN_ColorSat, 0x0080FF);
+        d.BTN_OK->click();
+    });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(ini)) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("書き込めません"))) << messages.first().toStdString();
+    EXPECT_EQ(w->CALSetting->Months(), 3);
+    EXPECT_EQ(w->CALSetting->Frame_CAL().size(), 3);
+    EXPECT_EQ(w->CALSetting->ColorSat(), 0x0080FFu);
+    EXPECT_TRUE(QFileInfo(ini).isDir());
+    // The writers' lock is free again: another write is refused at once, not kept waiting.
+    EXPECT_THROW(w->Settings().WriteInt(SettingId::AlphaBlendValue, 99), EIniFileException);
 }
 
 TEST_F(SettingsCallerTest, ALaterInstanceRegistersNoKey) {
