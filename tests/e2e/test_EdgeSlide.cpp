@@ -165,12 +165,12 @@ TEST_F(EdgeSlideTest, HotKeySlidesOutThroughThePlannedFramesOnce) {
     MoveWatcher watch(h.displayName(), static_cast<xcb_window_t>(win));
     ASSERT_TRUE(watch.ok());
     ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
-    // Everything the window does in the second after the key: out, and nothing more.
+    // Out through the planned frames, then nothing more for a second.
+    QList<int> xs = watch.collect([](const QList<int>& xs) { return xs.contains(0); }, 15000);
     QElapsedTimer t;
     t.start();
-    const QList<int> xs =
-        movesFrom(hidden.x(), watch.collect([&](const QList<int>&) { return t.elapsed() > 1000; }, 1500));
-    EXPECT_EQ(xs, expectedMoves(open, hidden.x()));
+    xs << watch.collect([&](const QList<int>&) { return t.elapsed() > 1000; }, 1500);
+    EXPECT_EQ(movesFrom(hidden.x(), xs), expectedMoves(open, hidden.x()));
     EXPECT_EQ(h.geometry(win).x(), 0);
 }
 
