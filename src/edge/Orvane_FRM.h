@@ -339,8 +339,6 @@ private:
     QString FProgramFile; // the running program (what the login entry starts)
     QTimer FHiddenPoll;   // catches a missed enter notification while hidden
     bool FHiddenLookQueued = false;
-    // Widths of the status line's pieces in its font, kept from second to second.
-    PieceWidths FStatusWidths;
     QString FLastStatus;
     // What the status line was made from: its text is made anew only when one of them changed.
     QString FLastStatusSource;

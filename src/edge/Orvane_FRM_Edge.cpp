@@ -475,14 +475,12 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         return;
     }
     // The administrator mark stays whole within the line's margins: where the whole text does
-    // not fit, a shorter clock is drawn in its place. The clock's pieces (and the mark) recur
-    // from second to second: they are measured once. The text and its shorter form are set
-    // together, so that the line is repainted only where what it shows changes.
-    const QFont& font = LBL_STATUS->DrawnFont();
+    // not fit, a shorter clock is drawn in its place. The line measures the clocks with the
+    // pieces it draws them from. The text and its shorter form are set together, so that the
+    // line is repainted only where what it shows changes.
     const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
-    const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin, [&](const QString& t) {
-        return qRound(FStatusWidths.width(font, t)) <= room;
-    });
+    const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
+                                         [&](const QString& t) { return qRound(LBL_STATUS->LineWidth(t)) <= room; });
     FLastStatus = text;
     LBL_STATUS->SetCaption(text, shown == text ? QString() : shown);
 }

@@ -3,7 +3,6 @@
 #include "platform/CommaText.h"
 #include "platform/FormatDateTime.h"
 
-#include <QFontMetricsF>
 #include <QStringList>
 
 QString UnquoteForDisplay(const QString& commaText) {
@@ -52,35 +51,4 @@ QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDa
         }
     }
     return text; // the shortest clock, even where the line is narrower still
-}
-
-qreal PieceWidths::width(const QFont& font, const QString& text) {
-    if (!FFontKnown || !(FFont == font)) {
-        FFont = font;
-        FFontKnown = true;
-        FWidths.clear();
-    }
-    // At most about a clock's worth of pieces is kept.
-    constexpr qsizetype kKept = 256;
-    const QFontMetricsF fm(FFont);
-    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    qreal sum = 0;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 1; i <= n; ++i) {
-        if (i < n && isDigit(text[i]) == isDigit(text[i - 1])) {
-            continue;
-        }
-        const QString piece = text.sliced(start, i - start);
-        start = i;
-        auto it = FWidths.constFind(piece);
-        if (it == FWidths.cend()) {
-            if (FWidths.size() >= kKept) {
-                FWidths.clear();
-            }
-            it = FWidths.insert(piece, fm.horizontalAdvance(piece));
-        }
-        sum += *it;
-    }
-    return sum;
 }

@@ -2,8 +2,6 @@
 // The text of the main window's status line.
 #include "platform/DateTime.h"
 
-#include <QFont>
-#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -21,16 +19,3 @@ QString UnquoteForDisplay(const QString& commaText);
 // fits), the clock gives up its parts from the front, "mm/dd hh:nn:ss", "hh:nn:ss", then "hh:nn".
 QString StatusLineText(const QString& dayStatus, const QString& blankStatus, TDateTime now, bool runsAsAdmin,
                        const std::function<bool(const QString&)>& fits = {});
-
-// The widths of texts in one font, measured in pieces split between runs of digits and other
-// letters, each piece measured once and kept: a clock's pieces recur from second to second, so a
-// clock's width is found without shaping its text (nor a Japanese mark after it) again.
-class PieceWidths {
-public:
-    qreal width(const QFont& font, const QString& text);
-
-private:
-    QFont FFont;
-    bool FFontKnown = false;
-    QHash<QString, qreal> FWidths;
-};

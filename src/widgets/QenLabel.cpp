@@ -333,6 +333,13 @@ TextPieces& TQenLabel::pieces(const QString& text) const {
     return FPieces;
 }
 
+qreal TQenLabel::LineWidth(const QString& text) const {
+    if (drawnInPieces(text)) {
+        return pieces(text).advance();
+    }
+    return QFontMetricsF(DrawnFont()).horizontalAdvance(text);
+}
+
 qreal TQenLabel::lineStart(const QRect& tr, qreal width) const {
     // Where a line of that width starts, as the painter places an aligned line.
     switch (FAlignment) {

@@ -36,6 +36,9 @@ public:
     // The font the caption is drawn with (Font as converted once per change): measuring with it
     // measures what is drawn, without converting and looking the font up again.
     const QFont& DrawnFont() const;
+    // The width of text as a line drawn by this label: a text drawn in pieces is measured from
+    // the pieces the label keeps to draw it (a clock's recur from second to second).
+    qreal LineWidth(const QString& text) const;
     // Background colour, used unless Transparent.
     TColor Color() const { return FColor; }
     void SetColor(TColor c);

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {
@@ -245,20 +247,25 @@ TEST_F(MainWindowTest, AdministratorMarkIsReadableInTheNarrowWindow) {
     setSystemServiceForTesting(nullptr);
 }
 
-// The status clock with the administrator mark is measured in pieces kept from second to second:
-// each text measures as the whole text does, in the line's font and in another one taken after it.
+// The status clock with the administrator mark is measured with the pieces the line keeps to
+// draw it: each text measures as the whole text does, in the line's font and in another one taken
+// after it.
 TEST(StatusLineWidths, TextsMeasuredInPiecesMeasureAsWholeTexts) {
     const QString mark = QString::fromUtf16(kAdminMark);
-    PieceWidths widths;
-    for (const QFont& font : {QFont(QStringLiteral("DejaVu Sans"), 9), QFont(QStringLiteral("DejaVu Serif"), 13)}) {
-        const QFontMetrics fm(font);
+    TQenLabel line;
+    for (const auto& [family, height] : {std::pair{"DejaVu Sans", -12}, std::pair{"DejaVu Serif", -17}}) {
+        TFont f;
+        f.Name = QString::fromLatin1(family);
+        f.Height = height;
+        line.SetFont(f);
+        const QFontMetrics fm(line.DrawnFont());
         for (int pass = 0; pass < 2; ++pass) { // measured, then from what was kept
             for (const QString& clock :
                  {QStringLiteral("2026/12/15 09:05:07"), QStringLiteral("12/31 23:59:59"), QStringLiteral("10:11:17"),
                   QStringLiteral("00:00"), QStringLiteral("2027/01/01 00:00:00")}) {
                 const QString text = clock + mark;
-                EXPECT_EQ(qRound(widths.width(font, text)), fm.horizontalAdvance(text))
-                    << font.family().toStdString() << " " << text.toStdString();
+                EXPECT_EQ(qRound(line.LineWidth(text)), fm.horizontalAdvance(text))
+                    << family << " " << text.toStdString();
             }
         }
     }
