@@ -3,7 +3,12 @@
 # the X server's, over a fixed window, in three states: hidden behind its edge with the pointer
 # far away, held out by the hot key with the pointer far away, and out by the pointer resting on
 # the months. In the same windows gsimplecal and yad --calendar rest on displays of their own,
-# as the reference. Each program has its own Xvfb, so each X server figure is its client's.
+# as the reference, and so do two yardsticks built from bench/idle_minimal_clock.cpp: a Qt window
+# that only wakes once a second ("Qt wake"), and a Qt label showing the time, set every second
+# ("Qt clock"). Each program has its own Xvfb, so each X server figure is its client's.
+# What a wake costs depends on how busy the machine is (an idle processor wakes slowly: the same
+# program measures several times more on a quiet machine than on a busy one), so the yardsticks,
+# measured in the same windows, are what the program's figures are read against.
 # With ORVANE_BASELINE set to another build of the program, that build runs beside it on a display
 # of its own through the same states, so that a change is compared under the same load.
 #   bench/idle_cpu.sh            (ORVANE_BENCH_SECONDS sets the window, default 60 s)
@@ -17,6 +22,8 @@ SECS=${ORVANE_BENCH_SECONDS:-60}
 SETTLE=${ORVANE_BENCH_SETTLE:-4}
 
 bench_copy_program "$WORK/app"
+c++ -std=c++20 -O2 -fPIC bench/idle_minimal_clock.cpp -o "$WORK/tools/idle_minimal_clock" \
+  $(pkg-config --cflags --libs Qt6Widgets)
 
 bench_xvfb
 ORV_X=$XVFB_PID ORV_D=$XVFB_DISPLAY
@@ -34,6 +41,16 @@ YAD_X=$XVFB_PID YAD_D=$XVFB_DISPLAY
 DISPLAY=$YAD_D yad --calendar &
 YAD=$!
 BENCH_PIDS+=("$YAD")
+bench_xvfb
+QW_X=$XVFB_PID QW_D=$XVFB_DISPLAY
+DISPLAY=$QW_D "$WORK/tools/idle_minimal_clock" wake &
+QW=$!
+BENCH_PIDS+=("$QW")
+bench_xvfb
+QC_X=$XVFB_PID QC_D=$XVFB_DISPLAY
+DISPLAY=$QC_D "$WORK/tools/idle_minimal_clock" clock &
+QC=$!
+BENCH_PIDS+=("$QC")
 
 # The same pointer and keys on the program's display and on the baseline's.
 drive() {
@@ -50,13 +67,14 @@ sleep "$SETTLE" # start-up and the first slide behind the edge are not part of a
 orvane_x() { window_geometry "$ORV_D" Orvane | awk '{ print $1 }'; }
 
 measure() { # state
-  local pids=("$ORV" "$ORV_X" "$GS" "$GS_X" "$YAD" "$YAD_X" ${BASE:+"$BASE" "$BASE_X"}) before=() after=() i
+  local pids=("$ORV" "$ORV_X" "$GS" "$GS_X" "$YAD" "$YAD_X" "$QW" "$QW_X" "$QC" "$QC_X" ${BASE:+"$BASE" "$BASE_X"})
+  local before=() after=() i
   for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
   sleep "$SECS"
   for i in "${!pids[@]}"; do after[$i]=$(cpu_ns "${pids[$i]}"); done
   # The peers rest at next to nothing: a zero is only a figure if they are still running.
   local name pid
-  for name in gsimplecal:$GS yad:$YAD; do
+  for name in gsimplecal:$GS yad:$YAD "Qt wake:$QW" "Qt clock:$QC"; do
     pid=${name#*:}
     kill -0 "$pid" 2>/dev/null || echo "warning: ${name%%:*} is no longer running; its figure is not a measure"
   done
@@ -65,9 +83,12 @@ measure() { # state
   printf '%-16s orvane %7.1f ms + X %6.1f ms | gsimplecal %5.1f + X %5.1f | yad %5.1f + X %5.1f | orvane/gsimplecal %s | %s\n' \
     "$1" "${ms[0]}" "${ms[1]}" "${ms[2]}" "${ms[3]}" "${ms[4]}" "${ms[5]}" \
     "$(ratio "${ms[0]}" "${ms[2]}")" "$2"
+  printf '%-16s Qt wake %6.1f ms + X %5.1f | Qt clock %6.1f ms + X %5.1f | orvane/Qt wake %s, orvane/Qt clock %s, X/Qt clock X %s\n' "" \
+    "${ms[6]}" "${ms[7]}" "${ms[8]}" "${ms[9]}" \
+    "$(ratio "${ms[0]}" "${ms[6]}")" "$(ratio "${ms[0]}" "${ms[8]}")" "$(ratio "${ms[1]}" "${ms[9]}")"
   if [ -n "$BASE" ]; then
-    printf '%-16s baseline %5.1f ms + X %6.1f ms | orvane/baseline %s, X %s\n' "" "${ms[6]}" "${ms[7]}" \
-      "$(ratio "${ms[0]}" "${ms[6]}")" "$(ratio "${ms[1]}" "${ms[7]}")"
+    printf '%-16s baseline %5.1f ms + X %6.1f ms | orvane/baseline %s, X %s\n' "" "${ms[10]}" "${ms[11]}" \
+      "$(ratio "${ms[0]}" "${ms[10]}")" "$(ratio "${ms[1]}" "${ms[11]}")"
   fi
 }
 
