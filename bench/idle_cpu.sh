@@ -72,14 +72,16 @@ measure() { # state
   for i in "${!pids[@]}"; do before[$i]=$(cpu_ns "${pids[$i]}"); done
   sleep "$SECS"
   for i in "${!pids[@]}"; do after[$i]=$(cpu_ns "${pids[$i]}"); done
-  # The peers rest at next to nothing: a zero is only a figure if they are still running.
+  # The peers rest at next to nothing: a zero is only a figure if they are still running. (A
+  # gsimplecal started anywhere else as the same user, as the start-up bench does, closes this one.)
   local name pid
   for name in gsimplecal:$GS yad:$YAD "Qt wake:$QW" "Qt clock:$QC"; do
     pid=${name#*:}
     kill -0 "$pid" 2>/dev/null || echo "warning: ${name%%:*} is no longer running; its figure is not a measure"
   done
   local ms=()
-  for i in "${!pids[@]}"; do ms[$i]=$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'); done
+  # A process gone within the window reads as 0 at its end: its figure is 0, not a negative one.
+  for i in "${!pids[@]}"; do ms[$i]=$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.1f", b > a ? (b - a) / 1e6 : 0 }'); done
   printf '%-16s orvane %7.1f ms + X %6.1f ms | gsimplecal %5.1f + X %5.1f | yad %5.1f + X %5.1f | orvane/gsimplecal %s | %s\n' \
     "$1" "${ms[0]}" "${ms[1]}" "${ms[2]}" "${ms[3]}" "${ms[4]}" "${ms[5]}" \
     "$(ratio "${ms[0]}" "${ms[2]}")" "$2"
