@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Start to mapped: from just before exec to the MapNotify of the program's window, seen by a
 # watcher (bench/xwatch.c, xcb only) that subscribes to the root window's map events before it
-# starts the program, so it neither polls nor competes. Runs are interleaved on one private Xvfb:
-# the minimal Qt window, the program with its settings present, the program's first run (no
-# data folder), gsimplecal and yad --calendar. Medians. Then the resident memory 2 s after
+# starts the program, so it neither polls nor competes. Runs are interleaved on one private Xvfb,
+# in a new random order each round: the minimal Qt window, the program with its settings present,
+# the program's first run (no data folder), gsimplecal and yad --calendar. Medians. Then the resident memory 2 s after
 # mapping, the program against the minimal Qt window (and the peers for reference).
 # With ORVANE_BASELINE set to another build of the program, that build (with its settings present)
 # runs in the same interleaving and is compared with this one.
@@ -52,14 +52,27 @@ run() { # name -- command...
   return 0
 }
 
+start_one() { # name
+  case $1 in
+  minimal) run minimal -- -t Orvane -- "$MINIMAL" ;;
+  orvane) run orvane -- -t Orvane -- "$WORK/app/orvane" ;;
+  first)
+    first_run_reset
+    run first -- -t Orvane -- "$WORK/first/orvane"
+    ;;
+  gsimplecal) run gsimplecal -- -- gsimplecal ;;
+  yad) run yad -- -- yad --calendar ;;
+  baseline) run baseline -- -t Orvane -- "$BASELINE" ;;
+  esac
+}
+# Each round starts the programs in an order of its own: a start is slower or faster after some
+# programs than after others (in a fixed order the minimal window, always started after yad and
+# the baseline, measured about 40% slower than when shuffled, and the same build run as the
+# baseline 1.4 times faster than itself), so no program may always follow the same one.
+NAMES=(minimal orvane first gsimplecal yad)
+[ -z "$BASELINE" ] || NAMES+=(baseline)
 for ((i = 0; i < RUNS; i++)); do
-  run minimal -- -t Orvane -- "$MINIMAL"
-  run orvane -- -t Orvane -- "$WORK/app/orvane"
-  first_run_reset
-  run first -- -t Orvane -- "$WORK/first/orvane"
-  run gsimplecal -- -- gsimplecal
-  run yad -- -- yad --calendar
-  [ -z "$BASELINE" ] || run baseline -- -t Orvane -- "$BASELINE"
+  for name in $(printf '%s\n' "${NAMES[@]}" | shuf); do start_one "$name"; done
 done
 
 ms() { tr ' ' '\n' <<<"${START[$1]:-}" | grep . | median | awk '{ printf "%.1f", $1 / 1000 }'; }
