@@ -219,9 +219,12 @@ void TFRM_TAB::drawAhead() {
     }
     // Up to the minute's last second: the next minute's first tick formats anew (the date, the
     // zone's offset and the day's change come at a full minute), and draws its rest ahead.
+    // Each formatted half a second into its second, where no rounding of the day's fraction can
+    // move it to a neighbour (milliseconds are not shown).
+    const TDateTime secondStart = now - ms / 86400000.0;
     QStringList captions;
     for (int k = 1; s + k < 60; ++k) {
-        captions.append(clockCaption(now + k / 86400.0));
+        captions.append(clockCaption(secondStart + (k + 0.5) / 86400.0));
     }
     if (captions.isEmpty()) {
         return;
