@@ -1,7 +1,11 @@
 #include "edge/IdleScheduler.h"
 
+#include "edge/OrvaneApplication.h"
+
 #include <QAbstractEventDispatcher>
 #include <QThread>
+
+#include <utility>
 
 IdleScheduler::IdleScheduler(QObject* parent) : QObject(parent) {
     FAgain.setSingleShot(true);
@@ -21,7 +25,15 @@ void IdleScheduler::requestAgain(int delayMs) {
     FAgain.start(qMax(0, delayMs));
 }
 
+void IdleScheduler::skipPassUnlessEvents() {
+    FSkipArmed = true;
+    FSkipEvents = OrvaneApplication::EventsDelivered();
+}
+
 void IdleScheduler::onAboutToBlock() {
+    if (std::exchange(FSkipArmed, false) && OrvaneApplication::EventsDelivered() == FSkipEvents) {
+        return;
+    }
     if (FJustRan) {
         // The loop is idle again right after our own pass: nothing new happened, so wait.
         FJustRan = false;

@@ -22,6 +22,10 @@ public:
     bool againPending() const { return FAgain.isActive(); }
     // Milliseconds until that pass (-1: none asked for).
     int againIn() const { return FAgain.remainingTime(); }
+    // The wake being handled has changed nothing a pass looks at (only the tab's clock showed a
+    // second drawn ahead): no pass follows it, unless another event is delivered before the loop
+    // waits again.
+    void skipPassUnlessEvents();
 
 Q_SIGNALS:
     void idle();
@@ -33,5 +37,7 @@ private:
     bool FEnabled = true;
     bool FScheduled = false;
     bool FJustRan = false;
+    bool FSkipArmed = false;
+    quint64 FSkipEvents = 0;
     QTimer FAgain;
 };

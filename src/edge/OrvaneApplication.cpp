@@ -8,7 +8,10 @@
 
 OrvaneApplication::OrvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+std::atomic<quint64> OrvaneApplication::FDelivered{0};
+
 bool OrvaneApplication::notify(QObject* receiver, QEvent* e) {
+    FDelivered.fetch_add(1, std::memory_order_relaxed);
     try {
         return QApplication::notify(receiver, e);
     } catch (const std::exception& ex) {

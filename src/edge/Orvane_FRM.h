@@ -282,6 +282,8 @@ private:
     void TimerTimer();
     void edgeMouseLeave();
     void pollPointer();
+    // The tab's clock showed a new second.
+    void tabClockTicked();
     bool hiddenLookWanted() const;
     void finishHiddenLook();
     // The next look at the pointer while out by the pointer (see armPointerPoll in the edge code).

@@ -335,6 +335,18 @@ void TFRM_ORVANE::pollPointer() {
     FHiddenLookQueued = true;
 }
 
+void TFRM_ORVANE::tabClockTicked() {
+    pollPointer();
+    if (FRM_TAB->LastTickDrawnAhead()) {
+        // Only the tab's second changed, as drawn ahead: the pointer's answer is read at once
+        // (what the idle pass would do), and the rest of the pass has nothing to look at.
+        if (FHiddenLookQueued) {
+            finishHiddenLook();
+        }
+        ApplicationEvents->skipPassUnlessEvents();
+    }
+}
+
 void TFRM_ORVANE::finishHiddenLook() {
     FHiddenLookQueued = false;
     if (!hiddenLookWanted()) {

@@ -63,9 +63,15 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
     // more and need a second wake-up.
     FClock.setTimerType(Qt::PreciseTimer);
     connect(&FClock, &QTimer::timeout, this, [this] {
-        RefreshClock();
+        FTickDrawnAhead = showDrawnAhead();
+        if (!FTickDrawnAhead) {
+            RefreshClock();
+        }
         armClock();
         Q_EMIT ClockTicked();
+        if (!FTickDrawnAhead) {
+            drawAhead();
+        }
     });
 
     FormCreate();
@@ -183,10 +189,74 @@ void TFRM_TAB::RefreshClockAt(TDateTime now) {
         FClockDay = day;
         FClockDateOk = formatPart(FClockFormat.left(FClockSplit), now, FClockDate);
     }
+    LBL_TAB->SetCaption(clockCaption(now));
+}
+
+QString TFRM_TAB::clockCaption(TDateTime now) const {
     QString time;
     const bool ok = FClockDateOk && formatPart(FClockFormat.mid(FClockSplit), now, time) &&
                     FClockDate.size() + time.size() <= kFormatDateTimeMaxLength;
-    LBL_TAB->SetCaption(FClockTitle + QStringLiteral(" - ") + (ok ? FClockDate + time : QStringLiteral("書式エラー")));
+    return FClockTitle + QStringLiteral(" - ") + (ok ? FClockDate + time : QStringLiteral("書式エラー"));
+}
+
+void TFRM_TAB::drawAhead() {
+    FAhead.clear();
+    FAheadNext = 0;
+    if (FClockMsec || !ClockRunning() || !FDrawAheadWanted || !FDrawAheadWanted()) {
+        return;
+    }
+    // The second just shown, read again: ahead of it only if it has not passed meanwhile.
+    const qint64 second = CurrentSecond();
+    const TDateTime now = Now();
+    if (second == kNoSecond || second != FClockSecond) {
+        return;
+    }
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(now, h, n, s, ms);
+    const qint64 day = std::isfinite(now) ? qint64(DateOf(now)) : std::numeric_limits<qint64>::min();
+    if (day != FClockDay) {
+        return;
+    }
+    // Up to the minute's last second: the next minute's first tick formats anew (the date, the
+    // zone's offset and the day's change come at a full minute), and draws its rest ahead.
+    // Each formatted half a second into its second, where no rounding of the day's fraction can
+    // move it to a neighbour (milliseconds are not shown).
+    const TDateTime secondStart = now - ms / 86400000.0;
+    QStringList captions;
+    for (int k = 1; s + k < 60; ++k) {
+        captions.append(clockCaption(secondStart + (k + 0.5) / 86400.0));
+    }
+    if (captions.isEmpty()) {
+        return;
+    }
+    FAhead = LBL_TAB->DrawAhead(captions);
+    FAheadFirst = second + 1;
+}
+
+bool TFRM_TAB::showDrawnAhead() {
+    if (FAheadNext >= FAhead.size()) {
+        return false;
+    }
+    const qint64 second = CurrentSecond();
+    // Only the next second in turn: each picture changes the caption shown just before it.
+    const bool inTurn = second == FAheadFirst + FAheadNext && FDrawAheadWanted && FDrawAheadWanted();
+    if (!inTurn || !LBL_TAB->ShowDrawnAhead(FAhead[FAheadNext])) {
+        FAhead.clear();
+        FAheadNext = 0;
+        return false;
+    }
+    const TvyrLabel::DrawnAhead& d = FAhead[FAheadNext++];
+    if (!FService->putImage(WindowId(winId()), LBL_TAB->mapTo(this, d.area.topLeft()), d.picture)) {
+        // The window's picture has it: the toolkit sends it on.
+        LBL_TAB->update(d.area);
+    }
+    FClockSecond = second;
+    FClockShown = -1;
+    if (FAheadNext == FAhead.size()) {
+        FAhead.clear();
+        FAheadNext = 0;
+    }
+    return true;
 }
 
 void TFRM_TAB::armClock() {

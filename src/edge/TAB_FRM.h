@@ -9,15 +9,16 @@
 #include "platform/DateTime.h"
 #include "platform/Edge.h"
 #include "platform/Font.h"
+#include "widgets/vyrLabel.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <limits>
 
-class TvyrLabel;
 class WindowService;
 
 // The caption's text: the title, or the title, " - " and the date and time formatted with format;
@@ -65,6 +66,14 @@ public:
 
     void FormCreate();
 
+    // While wanted() says so (the calendar hidden: nothing but the tab changes each second), the
+    // clock draws the rest of each minute's seconds ahead at the minute's first tick, and each
+    // following tick puts the next one on the screen as it was drawn, instead of formatting,
+    // laying out and repainting the caption every second.
+    void SetDrawAheadWanted(std::function<bool()> wanted) { FDrawAheadWanted = std::move(wanted); }
+    // The last tick showed a second drawn ahead.
+    bool LastTickDrawnAhead() const { return FTickDrawnAhead; }
+
 Q_SIGNALS:
     // The running clock has just shown a new second (once a second while it runs).
     void ClockTicked();
@@ -89,6 +98,13 @@ protected:
 private:
     void forward(QEvent::Type type);
     void armClock();
+    // The caption for a time on the day of the formatted date part.
+    QString clockCaption(TDateTime now) const;
+    // Draws the seconds left in the minute shown ahead (nothing when not wanted or not possible).
+    void drawAhead();
+    // Shows the second drawn ahead for this tick; false when there is none (or it cannot be
+    // shown), the ones left then forgotten.
+    bool showDrawnAhead();
 
     WindowService* FService;
     QPointer<QWidget> FMain;
@@ -109,4 +125,10 @@ private:
     static constexpr qint64 kNoSecond = std::numeric_limits<qint64>::min();
     qint64 FClockSecond = kNoSecond;
     bool FHintsSet = false;
+    std::function<bool()> FDrawAheadWanted;
+    QList<TvyrLabel::DrawnAhead> FAhead;
+    // The clock's second the first caption drawn ahead is for, and the next one to show.
+    qint64 FAheadFirst = kNoSecond;
+    qsizetype FAheadNext = 0;
+    bool FTickDrawnAhead = false;
 };

@@ -3,6 +3,7 @@
 #include "widgets/TextShaping.h"
 #include "widgets/UserMessage.h"
 
+#include <QBackingStore>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,10 +12,12 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -89,7 +92,10 @@ QPoint Tvyr3DEffect::Offset(TvyrOrientation o, int d) {
 
 TvyrLabel::TvyrLabel(QWidget* parent) : QWidget(parent), FQFont(FFont.toQFont()), F3DEffect(new Tvyr3DEffect(this)) {
     FText.setFont(FQFont);
-    connect(F3DEffect, &Tvyr3DEffect::Changed, this, qOverload<>(&QWidget::update));
+    connect(F3DEffect, &Tvyr3DEffect::Changed, this, [this] {
+        ++FLooks;
+        update();
+    });
     // Every pixel is painted opaque (unless transparent): the parent need not paint below.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -121,7 +127,114 @@ void TvyrLabel::SetCaption(const QString& s) {
     update(changedArea(beforeText, before, beforeWidth));
 }
 
+QList<TvyrLabel::DrawnAhead> TvyrLabel::DrawAhead(const QStringList& captions) {
+    QList<DrawnAhead> ahead;
+    if (FTransparent || FParentColor || !FGlyph.isNull() || FStyle == vyrOutLine || FAutoSize || !isVisible() ||
+        size().isEmpty()) {
+        return ahead;
+    }
+    const QString shown = FCaption;
+    ahead.reserve(captions.size());
+    for (const QString& caption : captions) {
+        // As SetCaption would change the label, but drawn into a picture of its own.
+        const QList<TextPieces::Placed> before = FText.placed();
+        const int beforeWidth = FCaptionWidth;
+        const QString beforeText = std::exchange(FCaption, caption);
+        FText.setText(caption);
+        forgetLayout();
+        DrawnAhead d{caption, beforeText, changedArea(beforeText, before, beforeWidth), QImage(), FLooks};
+        d.picture = areaPicture(d.area);
+        ahead.append(std::move(d));
+    }
+    FCaption = shown;
+    FText.setText(shown);
+    forgetLayout();
+    return ahead;
+}
+
+QImage TvyrLabel::areaPicture(const QRect& area) {
+    // What an area shows depends, beyond the label's looks, only on the pieces drawn in it and
+    // their places: a clock's seconds recur every minute, and so do their pictures.
+    if (FAreaPicturesLooks != FLooks) {
+        FAreaPictures.clear();
+        FAreaPicturesLooks = FLooks;
+    }
+    const QPoint origin = captionOrigin();
+    const auto [from, to] = captionStretch(area, origin);
+    QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                      .arg(area.x())
+                      .arg(area.y())
+                      .arg(area.width())
+                      .arg(area.height())
+                      .arg(origin.x())
+                      .arg(origin.y());
+    for (const TextPieces::Placed& placed : FText.placed()) {
+        if (placed.x > to || placed.x + placed.piece->advance < from) {
+            continue;
+        }
+        key += QChar(0x1F) + placed.text + QChar(0x1F) + QString::number(placed.x);
+    }
+    if (const auto found = FAreaPictures.constFind(key); found != FAreaPictures.constEnd()) {
+        return *found;
+    }
+    if (FAreaPictures.size() >= kAreaPicturesKept) {
+        FAreaPictures.clear();
+    }
+    QImage picture(area.size(), QImage::Format_RGB32);
+    {
+        QPainter wp(&picture);
+        wp.translate(-area.topLeft());
+        paintArea(wp, area);
+    }
+    FAreaPictures.insert(key, picture);
+    return picture;
+}
+
+std::pair<qreal, qreal> TvyrLabel::captionStretch(const QRect& area, QPoint origin) const {
+    // The stretch of the caption that reaches into the area, with room for the shadow and the
+    // raised and lowered letters' offsets and for glyphs reaching beyond their advance.
+    const int margin = 4 + F3DEffect->Depth();
+    QTransform t;
+    t.translate(origin.x(), origin.y());
+    t.rotate(-(((FAngle % 360) + 360) % 360));
+    const QRectF along = t.inverted().mapRect(QRectF(area));
+    return {along.left() - margin, along.right() + margin};
+}
+
+bool TvyrLabel::ShowDrawnAhead(const DrawnAhead& d) {
+    if (d.before != FCaption || d.looks != FLooks || !isVisible() || !updatesEnabled()) {
+        return false;
+    }
+    QWidget* top = window();
+    QWindow* handle = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    if (!handle || !store || !handle->isExposed() || store->size() != top->size()) {
+        return false;
+    }
+    const QRect inWindow = d.area.translated(mapTo(top, QPoint(0, 0)));
+    store->beginPaint(inWindow);
+    QPaintDevice* device = store->paintDevice();
+    auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool fits = image && image->devicePixelRatio() == 1 && image->depth() == 32 &&
+                      image->rect().contains(inWindow) && d.picture.size() == inWindow.size();
+    if (fits) {
+        for (int y = 0; y < inWindow.height(); ++y) {
+            std::memcpy(image->scanLine(inWindow.y() + y) + size_t(inWindow.x()) * 4, d.picture.constScanLine(y),
+                        size_t(inWindow.width()) * 4);
+        }
+    }
+    store->endPaint();
+    if (!fits) {
+        return false;
+    }
+    FCaption = d.caption;
+    FText.setText(d.caption);
+    forgetLayout();
+    return true;
+}
+
 void TvyrLabel::SetFont(const TFont& f) {
+    ++FLooks;
     FFont = f;
     FQFont = FFont.toQFont();
     FTrueType = -1;
@@ -225,6 +338,7 @@ QRect TvyrLabel::changedArea(const QString& beforeText, const QList<TextPieces::
 }
 
 void TvyrLabel::SetAutoSize(bool on) {
+    ++FLooks;
     FAutoSize = on;
     adjustSize();
 }
@@ -248,28 +362,33 @@ TColor TvyrLabel::Color() const {
 }
 
 void TvyrLabel::SetColor(TColor c) {
+    ++FLooks;
     FColor = c;
     FParentColor = false;
     update();
 }
 
 void TvyrLabel::SetParentColor(bool on) {
+    ++FLooks;
     FParentColor = on;
     update();
 }
 
 void TvyrLabel::SetTransparent(bool on) {
+    ++FLooks;
     FTransparent = on;
     setAttribute(Qt::WA_OpaquePaintEvent, !on);
     update();
 }
 
 void TvyrLabel::SetTag(int t) {
+    ++FLooks;
     FTag = t;
     update();
 }
 
 void TvyrLabel::SetAngle(int v) {
+    ++FLooks;
     if (v != 0 && !trueType()) {
         errorBeep();
         showMessage(QStringLiteral("The Angle property is applicable for the TrueType fonts only"));
@@ -283,11 +402,13 @@ void TvyrLabel::SetAngle(int v) {
 }
 
 void TvyrLabel::SetStyle(TvyrLabelStyle v) {
+    ++FLooks;
     FStyle = v;
     update();
 }
 
 void TvyrLabel::SetPenWidth(int v) {
+    ++FLooks;
     FPenWidth = v;
     if (FStyle == vyrOutLine) {
         update();
@@ -295,6 +416,7 @@ void TvyrLabel::SetPenWidth(int v) {
 }
 
 void TvyrLabel::SetGlyph(const QPixmap& pm) {
+    ++FLooks;
     FGlyph = pm;
     update();
 }
@@ -335,6 +457,7 @@ QPoint TvyrLabel::TextOrigin(int angle, int tag, QSize label, QSize text, QSize 
 
 void TvyrLabel::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    ++FLooks;
     update();
 }
 
@@ -370,6 +493,12 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
     if (area.isEmpty()) {
         return;
     }
+    QPainter wp(this);
+    paintArea(wp, area);
+}
+
+void TvyrLabel::paintArea(QPainter& wp, const QRect& area) {
+    const QSize size = this->size();
     const QFont& font = FQFont;
     const bool trueType = this->trueType();
     const bool pictureMode = !FGlyph.isNull() && trueType;
@@ -380,19 +509,7 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
     const int x0 = origin.x();
     const int y0 = origin.y();
 
-    // The stretch of the caption that reaches into the area, with room for the shadow and the
-    // raised and lowered letters' offsets and for glyphs reaching beyond their advance.
-    qreal from = 0;
-    qreal to = 0;
-    {
-        const int margin = 4 + F3DEffect->Depth();
-        QTransform t;
-        t.translate(x0, y0);
-        t.rotate(-(((FAngle % 360) + 360) % 360));
-        const QRectF along = t.inverted().mapRect(QRectF(area));
-        from = along.left() - margin;
-        to = along.right() + margin;
-    }
+    const auto [from, to] = captionStretch(area, origin);
 
     QImage& picture = sharedPicture(size);
     const QColor fill = opaque(labelColor);
@@ -474,7 +591,6 @@ void TvyrLabel::paintEvent(QPaintEvent* e) {
         }
     }
 
-    QPainter wp(this);
     if (!FTransparent) {
         wp.drawImage(area.topLeft(), picture, area);
         return;

@@ -7,14 +7,20 @@
 #include "widgets/TextShaping.h"
 
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <utility>
 
 class QPainter;
 
@@ -87,6 +93,25 @@ public:
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool on);
 
+    // A caption drawn ahead of its time (a ticking clock's next seconds): its text, the caption it
+    // follows, the part of the label it changes from that one and that part's picture (RGB32).
+    struct DrawnAhead {
+        QString caption;
+        QString before;
+        QRect area;
+        QImage picture;
+        quint64 looks = 0;
+    };
+    // Draws captions ahead, each following the one before it, the first following the caption
+    // shown. Empty when the label is not drawn from what it alone says (transparent, in the
+    // parent's colour, through a picture, outlined, sized to its caption) or not on the screen.
+    QList<DrawnAhead> DrawAhead(const QStringList& captions);
+    // Shows a caption drawn ahead, which must follow the caption shown, in the looks it was
+    // drawn in (no repaint since): the label takes it as its caption and its picture goes into
+    // the window's picture, which the toolkit shows again when the window is exposed. The caller
+    // sends the picture to the screen. False, with nothing changed, when any of that fails.
+    bool ShowDrawnAhead(const DrawnAhead& d);
+
     // Where the caption's unturned top-left corner goes: centred on the label, then moved to
     // the start of the edge the label stands at. text is the caption's size in the unturned
     // font, letterI the size of the letter "i".
@@ -102,6 +127,12 @@ private:
     // Draws the pieces that reach into the caption's stretch [from, to] (along the text, from
     // its start), the rest being outside what is repainted.
     void drawCaption(QPainter& p, int x, int y, TColor c, qreal from, qreal to) const;
+    // Paints the label's area (in its own coordinates) with wp, which paints on the label.
+    void paintArea(QPainter& wp, const QRect& area);
+    // The area as the label paints it (RGB32), kept by what it shows while the looks stay.
+    QImage areaPicture(const QRect& area);
+    // The stretch of the caption (along it, from its start at origin) that reaches into area.
+    std::pair<qreal, qreal> captionStretch(const QRect& area, QPoint origin) const;
     QPainterPath captionPath(const QFont& f, int x, int y) const;
     void adjustSize();
     // The part of the label a new caption changes, given the pieces of the caption it replaces:
@@ -136,6 +167,12 @@ private:
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     bool FTransparent = false;
+    // Changes of the label's looks (font, colours, style, angle, size...) so far: a caption drawn
+    // ahead before the last of them would show the looks of before.
+    quint64 FLooks = 0;
+    static constexpr qsizetype kAreaPicturesKept = 128;
+    QHash<QString, QImage> FAreaPictures;
+    quint64 FAreaPicturesLooks = 0;
     int FTag = 0;
     TvyrLabelStyle FStyle = vyrNormal;
     int FAngle = 0;

@@ -8,6 +8,7 @@
 
 #include "storage/IniVx.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -321,6 +322,54 @@ TEST_F(EdgeDragTest, ActivationByAnotherProgramGoesBackToTheWindowBelow) {
     EXPECT_NE(h.windows().activeWindow(), other);
     EXPECT_TRUE(out(h.geometry(win))) << describe(h.geometry(win));
     h.screenshot(QStringLiteral("edge_activation_kept_after_click"));
+}
+
+// Hidden, the tab's clock ticks on by pictures drawn ahead and put straight on the tab: each
+// second the screen shows a new time, and what it shows is what the program itself shows again
+// when the tab is exposed (another window over it taken away) within the same second.
+TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
+    ASSERT_NO_FATAL_FAILURE(startAndWaitHidden());
+    const auto t = tab();
+    ASSERT_TRUE(t);
+    const QRect tg = h.geometry(t->id);
+    ASSERT_FALSE(tg.isEmpty());
+    xcb_connection_t* c = h.windows().connection();
+    QImage previous;
+    qint64 lastSecond = 0;
+    int compared = 0;
+    for (int attempt = 0; attempt < 12 && compared < 4; ++attempt) {
+        // A quarter of a second into a new second: its tick (just after the full second) is done.
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        while (now / 1000 == lastSecond || now % 1000 < 250 || now % 1000 > 400) {
+            QThread::msleep(5);
+            now = QDateTime::currentMSecsSinceEpoch();
+        }
+        const qint64 second = now / 1000;
+        lastSecond = second;
+        const QImage shown = h.grab(tg);
+        const WindowId cover = createOtherWindow(h, tg.adjusted(-2, -2, 2, 2));
+        E2eHarness::waitUntil([&] { return h.grab(tg) != shown; }, 300);
+        xcb_destroy_window(c, xcb_window_t(cover));
+        xcb_flush(c);
+        QImage again;
+        E2eHarness::waitUntil(
+            [&] {
+                again = h.grab(tg);
+                return again == shown;
+            },
+            400);
+        if (QDateTime::currentMSecsSinceEpoch() / 1000 != second) {
+            continue; // the next second came: the two are not of one second
+        }
+        EXPECT_TRUE(again == shown) << "the exposed tab differs from the ticking one, second " << second;
+        if (!previous.isNull()) {
+            EXPECT_TRUE(shown != previous) << "the clock did not move, second " << second;
+        }
+        previous = shown;
+        ++compared;
+    }
+    EXPECT_GE(compared, 3);
+    EXPECT_TRUE(hidden(h.geometry(win))) << describe(h.geometry(win));
 }
 
 // Two monitors side by side, the calendar on the left one: the context menu's monitor item 2

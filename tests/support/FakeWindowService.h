@@ -70,4 +70,16 @@ public:
     void stackBelow(WindowId, WindowId) override {}
     bool hasWindowManager() override { return windowManager; }
     bool setIdlePriority() override { return true; }
+    // Pictures put straight on a window: where, what, and the window's caption-bearing state is
+    // the caller's to record.
+    struct Put {
+        WindowId window = 0;
+        QPoint at;
+        QImage image;
+    };
+    QList<Put> puts;
+    bool putImage(WindowId w, QPoint at, const QImage& image) override {
+        puts.push_back({w, at, image});
+        return true;
+    }
 };

@@ -225,6 +225,58 @@ TEST_F(TabTest, TickShowsWhatAFullRepaintShows) {
     }
 }
 
+// While wanted (the calendar hidden), the seconds left in a minute are drawn at its first tick and
+// each later tick only puts the next one on the window: the put picture and the window's own
+// picture (what an exposure shows again) are what a full repaint of that second's caption shows.
+// A second out of turn, or no longer wanted, goes the full way.
+TEST_F(TabTest, SecondsDrawnAheadShowWhatAFullRepaintShows) {
+    bool wanted = true;
+    tab.SetDrawAheadWanted([&] { return wanted; });
+    setClockForTesting(&fakeNow);
+    g_now = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
+    tab.SetColor(TColor(0x00203040));
+    tab.SetClock(true, "Orvane", "(ge)yyyy/mm/dd hh:nn:ss");
+    tab.SetMode(abeLeft);
+    tab.show();
+    auto showing = [&](const char* time) {
+        return waitFor([&] { return tab.LBL_TAB->Caption().endsWith(QLatin1String(time)); });
+    };
+    ASSERT_TRUE(showing("09:05:07"));
+    g_now = g_now.addSecs(1);
+    ASSERT_TRUE(showing("09:05:08")); // a full tick, which draws 09..59 ahead
+    EXPECT_FALSE(tab.LastTickDrawnAhead());
+    EXPECT_TRUE(desk.puts.isEmpty());
+    for (const char* time : {"09:05:09", "09:05:10"}) {
+        g_now = g_now.addSecs(1);
+        ASSERT_TRUE(showing(time));
+        EXPECT_TRUE(tab.LastTickDrawnAhead()) << time;
+        QApplication::processEvents();
+        const QImage full = tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage window = tab.screen()->grabWindow(tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(window == full) << time;
+        ASSERT_FALSE(desk.puts.isEmpty());
+        const FakeWindowService::Put& put = desk.puts.last();
+        EXPECT_EQ(put.window, WindowId(tab.winId()));
+        EXPECT_TRUE(put.image.convertToFormat(QImage::Format_RGB32) == full.copy(QRect(put.at, put.image.size())))
+            << time;
+    }
+    EXPECT_EQ(desk.puts.size(), 2);
+
+    // Five seconds on at once: not the next one drawn, so formatted and repainted.
+    g_now = g_now.addSecs(5);
+    ASSERT_TRUE(showing("09:05:15"));
+    EXPECT_FALSE(tab.LastTickDrawnAhead());
+    EXPECT_EQ(desk.puts.size(), 2);
+    // Not wanted (the calendar out): the full way, and no picture put.
+    wanted = false;
+    g_now = g_now.addSecs(1);
+    ASSERT_TRUE(showing("09:05:16"));
+    g_now = g_now.addSecs(1);
+    ASSERT_TRUE(showing("09:05:17"));
+    EXPECT_FALSE(tab.LastTickDrawnAhead());
+    EXPECT_EQ(desk.puts.size(), 2);
+}
+
 TEST_F(TabTest, EnterAndLeaveArePostedToTheMainWindow) {
     tab.SetMainWindow(&main);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,70 @@ TEST_F(VyrLabelTest, CaptionsSetWhileHiddenAreDrawnOnceShown) {
     label.SetCaption(QStringLiteral("Orvane - 12:00:02"));
     fresh.SetCaption(QStringLiteral("Orvane - 12:00:02"));
     EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage());
+}
+
+// Captions drawn ahead (a clock's next seconds) and then shown leave in the window's picture what
+// a full paint of each shows, through a minute's change and in a second minute whose seconds'
+// pictures are the first minute's kept ones (where the pieces around them differ, they must not).
+TEST_F(VyrLabelTest, CaptionsDrawnAheadShowWhatAFullPaintShows) {
+    label.SetAngle(270);
+    label.SetTag(0);
+    label.SetColor(TColor(0x00203040));
+    label.resize(15, 240);
+    label.show();
+    const QString day = QStringLiteral("Orvane - (令8)2026/12/16 ");
+    auto fullPaint = [&](const QString& caption) {
+        TvyrLabel fresh;
+        fresh.SetFont(labelFont());
+        fresh.SetColor(TColor(0x00203040));
+        fresh.SetCaption(caption);
+        fresh.SetAngle(270);
+        fresh.SetTag(0);
+        fresh.resize(label.size());
+        return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const char* minute : {"12:34:", "12:35:", "13:45:"}) {
+        label.SetCaption(day + QLatin1String(minute) + QStringLiteral("56"));
+        QApplication::processEvents();
+        QStringList next;
+        for (const char* second : {"57", "58", "59"}) {
+            next << day + QLatin1String(minute) + QLatin1String(second);
+        }
+        const QList<TvyrLabel::DrawnAhead> ahead = label.DrawAhead(next);
+        ASSERT_EQ(ahead.size(), next.size());
+        for (const TvyrLabel::DrawnAhead& d : ahead) {
+            ASSERT_TRUE(label.ShowDrawnAhead(d)) << d.caption.toStdString();
+            EXPECT_EQ(label.Caption(), d.caption);
+            const QImage full = fullPaint(d.caption);
+            const QImage window =
+                label.screen()->grabWindow(label.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(window == full) << d.caption.toStdString();
+            EXPECT_TRUE(d.picture.convertToFormat(QImage::Format_RGB32) == full.copy(d.area))
+                << d.caption.toStdString();
+            EXPECT_LT(d.area.height(), label.height() / 2) << "only the changed seconds are drawn";
+        }
+    }
+}
+
+TEST_F(VyrLabelTest, ACaptionDrawnAheadIsRefusedOutOfTurnOrInOtherLooks) {
+    label.resize(200, 24);
+    label.show();
+    label.SetCaption(QStringLiteral("Orvane - 12:00:00"));
+    QApplication::processEvents();
+    QList<TvyrLabel::DrawnAhead> ahead =
+        label.DrawAhead({QStringLiteral("Orvane - 12:00:01"), QStringLiteral("Orvane - 12:00:02")});
+    ASSERT_EQ(ahead.size(), 2);
+    EXPECT_EQ(label.Caption(), "Orvane - 12:00:00") << "drawing ahead changes nothing shown";
+    EXPECT_FALSE(label.ShowDrawnAhead(ahead[1])) << "out of turn";
+    label.SetColor(clNavy);
+    EXPECT_FALSE(label.ShowDrawnAhead(ahead[0])) << "drawn in the old colour";
+    EXPECT_EQ(label.Caption(), "Orvane - 12:00:00");
+    ahead = label.DrawAhead({QStringLiteral("Orvane - 12:00:01")});
+    label.SetCaption(QStringLiteral("Orvane - 12:00:05"));
+    EXPECT_FALSE(label.ShowDrawnAhead(ahead[0])) << "the caption moved on";
+    // Labels drawn from more than themselves are not drawn ahead.
+    label.SetParentColor(true);
+    EXPECT_TRUE(label.DrawAhead({QStringLiteral("x")}).isEmpty());
 }
 
 // The caption is drawn in pieces shaped on their own (a clock's recur from tick to tick): what

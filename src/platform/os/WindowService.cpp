@@ -23,6 +23,10 @@ QPoint WindowService::pointerPosition() {
 
 void WindowService::requestPointerPosition() {}
 
+bool WindowService::putImage(WindowId, QPoint, const QImage&) {
+    return false;
+}
+
 WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {
     const QList<TopLevelWindowInfo> all = topLevelWindows(); // top of the stacking order first
     qsizetype start = 0;

@@ -2,6 +2,7 @@
 // Top-level windows of the whole desktop, ours and other programs': enumeration with class and
 // title, the active window, and the few window-manager hints the edge window needs. One abstract
 // interface; the X11 and Win32 implementations are chosen by the build, and tests use a fake.
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -103,6 +104,13 @@ public:
     // the toolkit as an event (it rests in one of the application's windows): a caller that
     // looks at it on a timer may wait for that event instead. The default: never known.
     virtual bool pointerResting() { return false; }
+
+    // Draws image (32 bits a pixel, red, green and blue in the screen's order, as QImage's RGB32)
+    // into window w with its top-left corner at `at` (the window's own pixels), and sends it at
+    // once, beside the toolkit's own drawing: for a small part that changes on a timer, without
+    // the toolkit's repaint. False when the window cannot take it so (another pixel format, a
+    // scaled screen): nothing is drawn. The default draws nothing.
+    virtual bool putImage(WindowId w, QPoint at, const QImage& image);
 };
 
 // The platform's implementation for the application's own display connection; created on first

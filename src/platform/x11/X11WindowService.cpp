@@ -172,6 +172,9 @@ void X11WindowService::connectTo(const char* displayName) {
 
 X11WindowService::~X11WindowService() {
     if (FPointerConn) {
+        if (FPutGC) {
+            xcb_free_gc(FPointerConn, FPutGC);
+        }
         xcb_disconnect(FPointerConn);
     }
     if (FOwnsConnection && FConn) {
@@ -605,6 +608,59 @@ xcb_connection_t* X11WindowService::pointerConnection() {
     FPointerRoot = it.data->root;
     FPointerConn = c;
     return FPointerConn;
+}
+
+bool X11WindowService::putImage(WindowId w, QPoint at, const QImage& image) {
+    xcb_connection_t* c = pointerConnectionNow();
+    if (!c || !w || image.isNull() || image.depth() != 32 || image.devicePixelRatio() != 1) {
+        return false;
+    }
+    if (FPutFormatOk < 0) {
+        // Pixels of depth 24 stored in 32 bits, least significant byte first: QImage's RGB32 on
+        // a little-endian machine, byte for byte.
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        bool ok = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+        bool found = false;
+        for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+            if (it.data->depth == 24) {
+                found = it.data->bits_per_pixel == 32;
+            }
+        }
+        FPutFormatOk = ok && found;
+    }
+    if (!FPutFormatOk) {
+        return false;
+    }
+    auto known = FPutWindowOk.constFind(w);
+    if (known == FPutWindowOk.constEnd()) {
+        // Once per window: its depth (a window with an alpha channel is 32 deep and is left to
+        // the toolkit).
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(w)), nullptr);
+        known = FPutWindowOk.insert(w, g && g->depth == 24);
+        free(g);
+    }
+    if (!*known) {
+        return false;
+    }
+    if (!FPutGC) {
+        FPutGC = xcb_generate_id(c);
+        const uint32_t noExposures = 0;
+        xcb_create_gc(c, FPutGC, xcb_drawable_t(FPointerRoot), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
+    // Row by row when the image's lines carry padding; a small part goes in one request.
+    const int rowBytes = image.width() * 4;
+    if (image.bytesPerLine() == rowBytes) {
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(w), FPutGC, uint16_t(image.width()),
+                      uint16_t(image.height()), int16_t(at.x()), int16_t(at.y()), 0, 24,
+                      uint32_t(rowBytes * image.height()), image.constBits());
+    } else {
+        for (int y = 0; y < image.height(); ++y) {
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(w), FPutGC, uint16_t(image.width()), 1,
+                          int16_t(at.x()), int16_t(at.y() + y), 0, 24, uint32_t(rowBytes), image.constScanLine(y));
+        }
+    }
+    xcb_flush(c);
+    return true;
 }
 
 xcb_connection_t* X11WindowService::pointerConnectionNow() {

@@ -56,6 +56,8 @@ public:
     // _NET_WM_NAME, else WM_NAME.
     QString windowTitle(WindowId w);
 
+    bool putImage(WindowId w, QPoint at, const QImage& image) override;
+
 private:
     void connectTo(const char* displayName);
     quint32 atom(const char* name);
@@ -71,6 +73,12 @@ private:
     xcb_connection_t* FPointerConn = nullptr; // owned, when not FConn
     WindowId FPointerRoot = 0;
     bool FPointerConnTried = false;
+    // Drawing for putImage, on the pointer connection: its graphics context (0: none made yet)
+    // and whether the screen takes 32-bit pixels of depth 24 (-1: not yet known); the windows
+    // found to be of that depth.
+    quint32 FPutGC = 0;
+    int FPutFormatOk = -1;
+    QHash<WindowId, bool> FPutWindowOk;
     // A question sent by requestPointerPosition whose answer is not read yet, and when it went.
     unsigned int FPointerAsked = 0;
     bool FPointerPending = false;
