@@ -250,7 +250,12 @@ private:
     void ReadMenuOptions();
     void PlaceOnMonitor();
     void PrepareTab();
+    // The hot key's grab goes out before the window is mapped (it holds from then on); the
+    // display server's answer is read after the first paint (ReadHotKeyAnswer), or before the
+    // window closes, whichever comes first.
     void RegisterHotKey();
+    void ReadHotKeyAnswer();
+    std::function<bool()> FHotKeyAnswer;
     void ConnectApplication();
     void ResolveDataFolder(const QString& programFilePath);
     void AssignInstanceLetter();

@@ -399,7 +399,16 @@ void TFRM_ORVANE::RegisterHotKey() {
     if (Tag != 0) {
         return; // the hot key belongs to the first instance
     }
-    if (!HookHotKey->Add(0, TextToShortCut(FLook.HotKey))) {
+    FHotKeyAnswer = HookHotKey->AddLater(0, TextToShortCut(FLook.HotKey));
+}
+
+void TFRM_ORVANE::ReadHotKeyAnswer() {
+    if (!FHotKeyAnswer) {
+        return;
+    }
+    const bool registered = FHotKeyAnswer();
+    FHotKeyAnswer = nullptr;
+    if (!registered) {
         // Another program holds the key (or the text names none): the calendar still comes out
         // at the pointer; the person learns why the key does nothing from the log.
         LogError(QStringLiteral("hot key:"), QStringLiteral("%1 could not be registered").arg(FLook.HotKey));
@@ -445,6 +454,7 @@ void TFRM_ORVANE::ConnectApplication() {
 void TFRM_ORVANE::FormShow() {
     if (QWindow* w = windowHandle()) {
         new AfterFirstExposure(w, this, [this] {
+            ReadHotKeyAnswer();
             CommitStartWrites();
             // Before the font pages go: it loads the default font.
             EdgeMenu::CompleteSpeedItems(*this);
@@ -456,6 +466,7 @@ void TFRM_ORVANE::FormShow() {
         QMetaObject::invokeMethod(
             this,
             [this] {
+                ReadHotKeyAnswer();
                 CommitStartWrites();
                 EdgeMenu::CompleteSpeedItems(*this);
             },
@@ -474,6 +485,7 @@ void TFRM_ORVANE::FormShow() {
 
 bool TFRM_ORVANE::FormCloseQuery() {
     CommitStartWrites();
+    ReadHotKeyAnswer();
     HookHotKey->Delete(0);
     TClosePlacement c;
     c.Edge = FEdge;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 int InstanceNumberFor(bool anotherInstanceRuns, const std::function<bool(const QString&)>& titleTaken,
                       const QString& caption) {
     if (!anotherInstanceRuns) {
@@ -25,22 +27,25 @@ QString InstanceSuffix(int number) {
     return QStringLiteral("#") + QChar(char16_t(64 + number));
 }
 
-int AssignInstanceNumber(TFindControl& fc, WindowId ownWindow, const QString& caption) {
-    fc.setSearchFormRegExp(false);
-    fc.setSearchFormName(QString());
-    fc.setSearchFormClassName(QString::fromLatin1(kMainWindowClass));
-    bool another = fc.Find();
-    if (another && fc.FindFormHandle() == ownWindow) {
-        another = fc.FindNext();
-    }
-    fc.setSearchFormClassName(QString());
+int AssignInstanceNumber(const QList<TopLevelWindowInfo>& windows, WindowId ownWindow, const QString& caption) {
+    const QString mainClass = QString::fromLatin1(kMainWindowClass);
+    const bool another = std::any_of(windows.begin(), windows.end(), [&](const TopLevelWindowInfo& w) {
+        return w.className == mainClass && w.id != ownWindow;
+    });
     return InstanceNumberFor(
         another,
-        [&fc](const QString& title) {
-            fc.setSearchFormName(title);
-            return fc.Find();
+        [&windows](const QString& title) {
+            return std::any_of(windows.begin(), windows.end(),
+                               [&title](const TopLevelWindowInfo& w) { return w.title == title; });
         },
         caption);
+}
+
+int AssignInstanceNumber(TFindControl& fc, WindowId ownWindow, const QString& caption) {
+    // One reading of the desktop answers every question: each reading costs round trips to the
+    // display server, and our own windows (none of which can be another instance's nor carry a
+    // letter yet) need not be read at all.
+    return AssignInstanceNumber(fc.Service().topLevelWindowsOfOthers(), ownWindow, caption);
 }
 
 namespace {

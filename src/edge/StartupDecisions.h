@@ -21,8 +21,10 @@ int InstanceNumberFor(bool anotherInstanceRuns, const std::function<bool(const Q
                       const QString& caption);
 // The caption suffix of an instance number: "" for 0, "#A".."#Z", "#[" for 27.
 QString InstanceSuffix(int number);
-// Runs the search with fc over the running windows; ownWindow is our main window (already
-// created, so its class is set).
+// The instance number from the running windows (one reading of the desktop); ownWindow is our
+// main window (already created, so its class is set), which never counts.
+int AssignInstanceNumber(const QList<TopLevelWindowInfo>& windows, WindowId ownWindow, const QString& caption);
+// The same over the windows of other programs that fc's window service lists.
 int AssignInstanceNumber(TFindControl& fc, WindowId ownWindow, const QString& caption);
 
 struct DataFolderPaths {

@@ -1,6 +1,7 @@
 #include "Font.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
@@ -60,6 +61,9 @@ size_t qHash(const CellSizeKey& k, size_t seed = 0) {
 struct CellSizeCache {
     std::mutex lock;
     QHash<CellSizeKey, int> sizes;
+    // The face each stored name is asked for by (see drawnFace), and the installed families.
+    QHash<QString, QString> faces;
+    QStringList installed;
     unsigned generation = 0;
     bool watching = false;
 };
@@ -83,6 +87,8 @@ void watchFontDatabase(CellSizeCache& cache) {
             const std::lock_guard<std::mutex> guard(c.lock);
             c.watching = false;
             c.sizes.clear();
+            c.faces.clear();
+            c.installed.clear();
         });
     }
 }
@@ -110,6 +116,50 @@ int searchCellPixelSize(QFont f, int height) {
     return best;
 }
 
+// The family a stored face name is asked for by. A name that is not installed but has a
+// substitute installed is asked for by that substitute directly: the toolkit would draw in the
+// same face, found through the substitution, but only after working out the system's fallback
+// list for the missing name (a sort of every installed font, once per name and script).
+// Other names are asked for as they are. Called with the cache locked and current.
+QString drawnFace(CellSizeCache& cache, const QString& name) {
+    const auto known = cache.faces.constFind(name);
+    if (known != cache.faces.constEnd()) {
+        return *known;
+    }
+    QString face = name;
+    const QStringList substitutes = QFont::substitutes(name);
+    if (!substitutes.isEmpty()) {
+        if (cache.installed.isEmpty()) {
+            cache.installed = QFontDatabase::families();
+        }
+        if (!cache.installed.contains(name, Qt::CaseInsensitive)) {
+            // The substitutes come lower-cased; the face keeps the installed family's spelling.
+            for (const QString& candidate : substitutes) {
+                const auto installed =
+                    std::find_if(cache.installed.cbegin(), cache.installed.cend(), [&candidate](const QString& f) {
+                        return f.compare(candidate, Qt::CaseInsensitive) == 0;
+                    });
+                if (installed != cache.installed.cend()) {
+                    face = *installed;
+                    break;
+                }
+            }
+        }
+    }
+    cache.faces.insert(name, face);
+    return face;
+}
+
+// The cache emptied when the font set changed since it was filled.
+void makeCurrent(CellSizeCache& cache, unsigned generation) {
+    if (cache.generation != generation) {
+        cache.sizes.clear();
+        cache.faces.clear();
+        cache.installed.clear();
+        cache.generation = generation;
+    }
+}
+
 } // namespace
 
 unsigned FontSetGeneration() {
@@ -122,7 +172,16 @@ unsigned FontSetGeneration() {
 }
 
 QFont TFont::toQFont() const {
-    QFont f(Name);
+    QFont f;
+    if (Name.isEmpty()) {
+        f = QFont(Name);
+    } else {
+        CellSizeCache& cache = cellSizeCache();
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        watchFontDatabase(cache);
+        makeCurrent(cache, fontSetGeneration.load(std::memory_order_relaxed));
+        f = QFont(drawnFace(cache, Name));
+    }
     f.setBold(Style & fsBold);
     f.setItalic(Style & fsItalic);
     f.setUnderline(Style & fsUnderline);
@@ -139,10 +198,7 @@ QFont TFont::toQFont() const {
         {
             const std::lock_guard<std::mutex> guard(cache.lock);
             watchFontDatabase(cache);
-            if (cache.generation != generation) {
-                cache.sizes.clear();
-                cache.generation = generation;
-            }
+            makeCurrent(cache, generation);
             const auto it = cache.sizes.constFind(key);
             if (it != cache.sizes.constEnd()) {
                 f.setPixelSize(*it);

@@ -37,7 +37,9 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 
     // The QFont to draw with: a negative height becomes pixelSize(-Height); a positive height the
-    // pixel size whose line height comes closest to it.
+    // pixel size whose line height comes closest to it. A name that is not installed but has an
+    // installed substitute (InstallFontSubstitutions) is asked for by that face, in which it would
+    // be drawn anyway; Name itself is never changed.
     QFont toQFont() const;
 };
 

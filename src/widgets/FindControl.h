@@ -41,6 +41,8 @@ public:
     WindowId FindControlHandle() const { return FFindControlHandle; }
     // The top-level window found; 0 when none.
     WindowId FindFormHandle() const { return FFindFormHandle; }
+    // Where the windows come from.
+    WindowService& Service() const { return *FService; }
 
     // A new search from the properties. With both the title and the window class empty nothing
     // is searched, false is returned and the handles keep their values.

@@ -121,6 +121,31 @@ TEST_F(X11WindowServiceTest, EnumeratesClientsTopDownHiddenAndFramedIncluded) {
     EXPECT_FALSE(mine[2].visible);
 }
 
+TEST_F(X11WindowServiceTest, WindowsOfOthersLeaveOutOnlyTheServicesOwn) {
+    // A window of the service's own connection beside the other client's.
+    X11WindowService& s = h.windows();
+    xcb_connection_t* own = s.connection();
+    const xcb_window_t ownTop = xcb_generate_id(own);
+    xcb_create_window(own, XCB_COPY_FROM_PARENT, ownTop, client->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    s.setWindowClass(ownTop, "orvane", "TFRM_ORVANE");
+    auto ids = [](const QList<TopLevelWindowInfo>& list) {
+        QList<WindowId> out;
+        for (const auto& w : list) {
+            out.push_back(w.id);
+        }
+        return out;
+    };
+    QList<WindowId> all = ids(s.topLevelWindows());
+    ASSERT_TRUE(all.contains(ownTop));
+    all.removeAll(WindowId(ownTop));
+    const QList<TopLevelWindowInfo> others = s.topLevelWindowsOfOthers();
+    EXPECT_EQ(ids(others), all);
+    ASSERT_TRUE(ids(others).contains(shown) && ids(others).contains(framed));
+    EXPECT_EQ(others[ids(others).indexOf(shown)].title, "Orvane#A");
+    EXPECT_EQ(others[ids(others).indexOf(framed)].className, "XTerm");
+}
+
 TEST_F(X11WindowServiceTest, FindControlFindsRealWindows) {
     TFindControl fc(nullptr, &h.windows());
     fc.setSearchFormClassName("TFRM_ORVANE");

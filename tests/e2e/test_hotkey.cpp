@@ -126,6 +126,23 @@ TEST_F(HotKeyOnXvfb, AddLaterGrabsAtOnceAndAnswersLikeAdd) {
     EXPECT_FALSE(hook.AddLater(0, TShortCut(0))());
 }
 
+// The grab holds from the moment it is sent: a press that comes before the answer is read is
+// raised, and any other call reads the answer first.
+TEST_F(HotKeyOnXvfb, AKeyPressedOrDeletedBeforeTheAnswerIsReadIsHandled) {
+    std::function<bool()> added = hook.AddLater(0, kCtrlQ);
+    EXPECT_EQ(pressCtrl(kKeysymQ), std::vector<int>{0});
+    EXPECT_TRUE(added());
+
+    EXPECT_TRUE(hook.Delete(0));
+    std::function<bool()> again = hook.AddLater(0, kCtrlQ);
+    EXPECT_TRUE(hook.Delete(0)); // released at the server, not only forgotten
+    EXPECT_TRUE(again());
+    XTestClient other{xvfb.display()};
+    EXPECT_TRUE(other.grab(kKeysymQ, XCB_MOD_MASK_CONTROL));
+    other.ungrab(kKeysymQ, XCB_MOD_MASK_CONTROL);
+    EXPECT_TRUE(pressCtrl(kKeysymQ).empty());
+}
+
 TEST_F(HotKeyOnXvfb, SecondRegistrationOfOneIndexOrCombinationFails) {
     ASSERT_TRUE(hook.Add(0, kCtrlQ));
     EXPECT_FALSE(hook.Add(0, kCtrlW)); // index in use

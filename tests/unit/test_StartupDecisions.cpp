@@ -45,6 +45,14 @@ TEST_F(InstanceLetterTest, AFreedLetterIsTakenAgainButNotTheUntaggedSlot) {
     EXPECT_EQ(assign(), 1);
 }
 
+TEST_F(InstanceLetterTest, TheDesktopIsReadOnceForEveryLetterTried) {
+    addInstance(0x600001, "Orvane");
+    addInstance(0x800001, "Orvane#B");
+    desk.enumerations = 0;
+    EXPECT_EQ(assign(), 3); // A is Notepad's title, B an instance's
+    EXPECT_EQ(desk.enumerations, 1);
+}
+
 TEST(InstanceNumber, AllLettersTakenGives27) {
     EXPECT_EQ(InstanceNumberFor(
                   true, [](const QString&) { return true; }, "Orvane"),

@@ -198,4 +198,37 @@ TEST(FontPageRelease, TextDrawnAfterTheReleaseIsDrawnAsBefore) {
     EXPECT_NE(after, drawText(font(19), QString())) << "nothing was drawn";
 }
 
+// A stored name that is missing is asked for by the face its substitution would give: drawn
+// exactly as the name itself would be drawn, without the toolkit working out the system's
+// fallbacks for the missing name. An installed name is asked for as it is.
+TEST(FontSubstitutions, AMissingNameIsAskedForByItsSubstituteAndDrawnTheSame) {
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QStringLiteral("IPAPMincho")) || !families.contains(QStringLiteral("IPAPGothic"))) {
+        GTEST_SKIP() << "the IPA fonts (scripts/deps.sh) are not installed";
+    }
+    InstallFontSubstitutions();
+    const QString text = QString::fromUtf8("令和8年12月16日(水) 12:34:56 Orvane");
+    const struct {
+        const char* stored;
+        const char* asked;
+    } cases[] = {{"Tahoma", "IPAPGothic"},
+                 {"ＭＳ Ｐ明朝", "IPAPMincho"},
+                 {"MS UI Gothic", "IPAPGothic"},
+                 {"DejaVu Sans", "DejaVu Sans"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TFont t;
+        t.Name = QString::fromUtf8(c.stored);
+        t.Height = -13;
+        t.Style = fsBold;
+        const QFont asked = t.toQFont();
+        EXPECT_EQ(asked.family(), QString::fromUtf8(c.asked));
+        EXPECT_EQ(t.Name, QString::fromUtf8(c.stored));
+        QFont byName(t.Name);
+        byName.setPixelSize(13);
+        byName.setBold(true);
+        EXPECT_EQ(drawText(asked, text), drawText(byName, text));
+    }
+}
+
 } // namespace

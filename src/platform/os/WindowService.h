@@ -42,6 +42,10 @@ public:
     // Every top-level window of the desktop, hidden ones included, from the top of the stacking
     // order down. Windows that vanish while they are read are left out.
     virtual QList<TopLevelWindowInfo> topLevelWindows() = 0;
+    // The same list without the windows this process made (X11: those of the service's own
+    // connection), which an implementation may then skip reading. The default lists them all:
+    // a caller that must not find its own windows leaves them out itself as well.
+    virtual QList<TopLevelWindowInfo> topLevelWindowsOfOthers() { return topLevelWindows(); }
 
     // Every descendant window of w (children, their children, ...), in a stable order.
     virtual QList<ChildWindowInfo> childWindows(WindowId w) = 0;

@@ -60,15 +60,26 @@ X11HotKeyService::X11HotKeyService() : FContext(std::make_unique<QObject>()) {
         FConn = nullptr;
         return;
     }
-    xcb_query_extension_cookie_t xkbCookie = xcb_query_extension(FConn, 9, "XKEYBOARD");
-    if (xcb_query_extension_reply_t* r = xcb_query_extension_reply(FConn, xkbCookie, nullptr)) {
-        if (r->present) {
-            FXkbFirstEvent = r->first_event;
-        }
-        free(r);
-    }
-    readKeyboard();
+    // Nothing here waits for the display server: the window is being built meanwhile.
+    FXkbQuestion = xcb_query_extension(FConn, 9, "XKEYBOARD").sequence;
+    FXkbAsked = true;
+    requestKeyboard();
+    xcb_flush(FConn);
     QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+uint8_t X11HotKeyService::xkbFirstEvent() {
+    if (FXkbAsked) {
+        FXkbAsked = false;
+        if (xcb_query_extension_reply_t* r =
+                xcb_query_extension_reply(FConn, xcb_query_extension_cookie_t{FXkbQuestion}, nullptr)) {
+            if (r->present) {
+                FXkbFirstEvent = r->first_event;
+            }
+            free(r);
+        }
+    }
+    return FXkbFirstEvent;
 }
 
 X11HotKeyService::~X11HotKeyService() {
@@ -77,6 +88,7 @@ X11HotKeyService::~X11HotKeyService() {
     }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeNativeEventFilter(this);
+        answerPending();
         for (auto& [id, reg] : FRegs) {
             ungrab(reg);
             heldInProcess().erase({reg.keysym, reg.modifiers});
@@ -96,14 +108,23 @@ void X11HotKeyService::freeKeyboard() {
 
 // Key symbols and the modifier bits that Alt, Num Lock and Scroll Lock sit on; they differ
 // between keyboard maps.
-void X11HotKeyService::readKeyboard() {
+void X11HotKeyService::requestKeyboard() {
     freeKeyboard();
-    FSymbols = xcb_key_symbols_alloc(FConn);
+    FSymbols = xcb_key_symbols_alloc(FConn); // asks for the keyboard map, read on first lookup
+    FModifiersQuestion = xcb_get_modifier_mapping(FConn).sequence;
+    FModifiersAsked = true;
+}
+
+void X11HotKeyService::ensureKeyboard() {
+    if (!FModifiersAsked) {
+        return;
+    }
+    FModifiersAsked = false;
     FAltMask = 0;
     FNumLockMask = 0;
     FScrollLockMask = 0;
     xcb_get_modifier_mapping_reply_t* map =
-        xcb_get_modifier_mapping_reply(FConn, xcb_get_modifier_mapping(FConn), nullptr);
+        xcb_get_modifier_mapping_reply(FConn, xcb_get_modifier_mapping_cookie_t{FModifiersQuestion}, nullptr);
     if (map && FSymbols) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
         const int perModifier = map->keycodes_per_modifier;
@@ -195,6 +216,7 @@ bool X11HotKeyService::grab(Registration& reg) {
 
 // Nothing is sent for a key without keycodes; finishGrab then refuses it.
 X11HotKeyService::PendingGrab X11HotKeyService::sendGrab(Registration& reg) {
+    ensureKeyboard();
     reg.keycodes = keycodesFor(reg.keysym);
     reg.xmods = xModifiersFor(reg.modifiers);
     PendingGrab pending;
@@ -257,6 +279,7 @@ bool X11HotKeyService::registerHotKey(int id, unsigned modifiers, unsigned virtu
 }
 
 std::function<bool()> X11HotKeyService::registerHotKeyLater(int id, unsigned modifiers, unsigned virtualKey) {
+    answerPending();
     if (!FConn || FRegs.count(id)) {
         return [] { return false; };
     }
@@ -269,17 +292,35 @@ std::function<bool()> X11HotKeyService::registerHotKeyLater(int id, unsigned mod
     reg.modifiers = modifiers;
     reg.keysym = keysym;
     PendingGrab pending = sendGrab(reg);
-    return [this, id, reg = std::move(reg), pending = std::move(pending)]() mutable {
-        if (!finishGrab(reg, pending)) {
+    FAnswers.erase(id);
+    FUnanswered.push_back({id, std::move(reg), std::move(pending)});
+    return [this, id] {
+        answerPending();
+        const auto answer = FAnswers.find(id);
+        if (answer == FAnswers.end()) {
             return false;
         }
-        heldInProcess().insert({reg.keysym, reg.modifiers});
-        FRegs.emplace(id, std::move(reg));
-        return true;
+        const bool ok = answer->second;
+        FAnswers.erase(answer);
+        return ok;
     };
 }
 
+void X11HotKeyService::answerPending() {
+    std::vector<Unanswered> unanswered;
+    unanswered.swap(FUnanswered);
+    for (Unanswered& u : unanswered) {
+        const bool ok = finishGrab(u.reg, u.pending);
+        if (ok) {
+            heldInProcess().insert({u.reg.keysym, u.reg.modifiers});
+            FRegs.emplace(u.id, std::move(u.reg));
+        }
+        FAnswers[u.id] = ok;
+    }
+}
+
 bool X11HotKeyService::unregisterHotKey(int id) {
+    answerPending();
     auto it = FRegs.find(id);
     if (!FConn || it == FRegs.end()) {
         return false;
@@ -303,10 +344,12 @@ void X11HotKeyService::setForegroundWindow(QWindow* window) {
 // released and grabbed again (a key that can no longer be grabbed stays registered but silent).
 void X11HotKeyService::keyboardChanged() {
     FRegrabPending = false;
+    answerPending();
     for (auto& [id, reg] : FRegs) {
         ungrab(reg);
     }
-    readKeyboard();
+    requestKeyboard();
+    ensureKeyboard();
     for (auto& [id, reg] : FRegs) {
         grab(reg);
     }
@@ -340,6 +383,7 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = ev->response_type & 0x7f;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        answerPending();
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(ev);
         if (key->event != FRoot || !isOurKeycode(key->detail)) {
             return false;
@@ -371,10 +415,11 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
     }
     const bool coreMapping =
         type == XCB_MAPPING_NOTIFY && reinterpret_cast<xcb_mapping_notify_event_t*>(ev)->request != XCB_MAPPING_POINTER;
-    const bool xkbMapping = FXkbFirstEvent != 0 && type == FXkbFirstEvent &&
+    // Extension events come after the core ones and the generic event.
+    const bool xkbMapping = type > XCB_GE_GENERIC && xkbFirstEvent() != 0 && type == FXkbFirstEvent &&
                             (reinterpret_cast<uint8_t*>(ev)[1] == kXkbNewKeyboardNotify ||
                              reinterpret_cast<uint8_t*>(ev)[1] == kXkbMapNotify);
-    if ((coreMapping || xkbMapping) && !FRegs.empty() && !FRegrabPending) {
+    if ((coreMapping || xkbMapping) && (!FRegs.empty() || !FUnanswered.empty()) && !FRegrabPending) {
         FRegrabPending = true;
         QMetaObject::invokeMethod(
             FContext.get(), [this] { keyboardChanged(); }, Qt::QueuedConnection);

@@ -41,8 +41,13 @@ private:
         bool grabbed = false;
     };
 
-    void readKeyboard();
+    // The keyboard map and the modifier map are asked for without waiting (requestKeyboard) and
+    // their answers read when first needed (ensureKeyboard), by then usually there.
+    void requestKeyboard();
+    void ensureKeyboard();
     void freeKeyboard();
+    // The first event number of the keyboard extension (0 without it), its answer read on first use.
+    uint8_t xkbFirstEvent();
     std::vector<uint16_t> lockVariants() const;
     uint16_t xModifiersFor(unsigned modifiers) const;
     std::vector<xcb_keycode_t> keycodesFor(uint32_t keysym) const;
@@ -57,6 +62,15 @@ private:
         std::vector<Key> keys;
         xcb_get_input_focus_cookie_t sync{};
     };
+    // Registrations whose grabs went out and whose answer is not read yet: answered, in the order
+    // they were made, before anything else the service does, and before a key event is handled
+    // (the grabs hold at the server from the moment they were sent).
+    struct Unanswered {
+        int id;
+        Registration reg;
+        PendingGrab pending;
+    };
+    void answerPending();
     bool grab(Registration& reg);
     PendingGrab sendGrab(Registration& reg);
     bool finishGrab(Registration& reg, const PendingGrab& pending);
@@ -75,6 +89,12 @@ private:
     uint16_t FNumLockMask = 0;
     uint16_t FScrollLockMask = 0;
     uint8_t FXkbFirstEvent = 0;
+    bool FXkbAsked = false;
+    unsigned int FXkbQuestion = 0;
+    bool FModifiersAsked = false;
+    unsigned int FModifiersQuestion = 0;
+    std::vector<Unanswered> FUnanswered;
+    std::map<int, bool> FAnswers; // answered registrations whose caller has not asked yet
     bool FRegrabPending = false;
     std::map<int, Registration> FRegs;
     std::map<xcb_keycode_t, xcb_timestamp_t> FLastRelease;

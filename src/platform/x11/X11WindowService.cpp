@@ -144,6 +144,7 @@ X11WindowService::X11WindowService() {
         FOwnsConnection = false;
         if (FConn) {
             FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConn)).data->root;
+            requestAtoms();
             return;
         }
     }
@@ -168,6 +169,7 @@ void X11WindowService::connectTo(const char* displayName) {
     if (it.rem) {
         FRoot = it.data->root;
     }
+    requestAtoms();
 }
 
 X11WindowService::~X11WindowService() {
@@ -186,14 +188,46 @@ bool X11WindowService::isConnected() const {
     return FConn && !xcb_connection_has_error(FConn) && FRoot != 0;
 }
 
+void X11WindowService::requestAtoms() {
+    if (!isConnected()) {
+        return;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(FConn);
+    FOwnIdBase = setup->resource_id_base;
+    FOwnIdMask = setup->resource_id_mask;
+    static constexpr const char* names[] = {
+        "_NET_WM_NAME",
+        "UTF8_STRING",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_DOCK",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER",
+    };
+    for (const char* name : names) {
+        FAtomsAsked.insert(QByteArray(name), xcb_intern_atom(FConn, 0, std::strlen(name), name).sequence);
+    }
+    xcb_flush(FConn);
+}
+
+bool X11WindowService::isOwnWindow(quint32 w) const {
+    return FOwnIdMask != 0 && (w & ~FOwnIdMask) == FOwnIdBase;
+}
+
 quint32 X11WindowService::atom(const char* name) {
     const QByteArray key(name);
     auto found = FAtoms.constFind(key);
     if (found != FAtoms.constEnd()) {
         return *found;
     }
-    ReplyPtr<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 0, std::strlen(name), name), nullptr));
+    const auto asked = FAtomsAsked.constFind(key);
+    const xcb_intern_atom_cookie_t cookie = asked != FAtomsAsked.constEnd()
+                                                ? xcb_intern_atom_cookie_t{*asked}
+                                                : xcb_intern_atom(FConn, 0, std::strlen(name), name);
+    if (asked != FAtomsAsked.constEnd()) {
+        FAtomsAsked.erase(asked);
+    }
+    ReplyPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(FConn, cookie, nullptr));
     const quint32 a = r ? r->atom : quint32(XCB_ATOM_NONE);
     if (a != XCB_ATOM_NONE) {
         FAtoms.insert(key, a);
@@ -202,6 +236,14 @@ quint32 X11WindowService::atom(const char* name) {
 }
 
 QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
+    return enumerateTopLevel(true);
+}
+
+QList<TopLevelWindowInfo> X11WindowService::topLevelWindowsOfOthers() {
+    return enumerateTopLevel(false);
+}
+
+QList<TopLevelWindowInfo> X11WindowService::enumerateTopLevel(bool withOwn) {
     QList<TopLevelWindowInfo> result;
     if (!isConnected()) {
         return result;
@@ -221,7 +263,9 @@ QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
     };
     std::vector<Candidate> level;
     for (int i = n - 1; i >= 0; --i) {
-        level.push_back({n - 1 - i, kids[i]});
+        if (withOwn || !isOwnWindow(kids[i])) {
+            level.push_back({n - 1 - i, kids[i]});
+        }
     }
 
     struct Client {
@@ -267,12 +311,17 @@ QList<TopLevelWindowInfo> X11WindowService::topLevelWindows() {
             const xcb_window_t* sk = xcb_query_tree_children(sub.p);
             const int sn = xcb_query_tree_children_length(sub.p);
             for (int k = sn - 1; k >= 0; --k) {
-                next.push_back({withoutClass[i].order, sk[k]});
+                if (withOwn || !isOwnWindow(sk[k])) {
+                    next.push_back({withoutClass[i].order, sk[k]});
+                }
             }
         }
         level = std::move(next);
     }
 
+    if (clients.empty()) {
+        return result;
+    }
     std::sort(clients.begin(), clients.end(), [](const Client& a, const Client& b) { return a.order < b.order; });
 
     const xcb_atom_t netName = atom("_NET_WM_NAME");

@@ -27,6 +27,10 @@ public:
     WindowId rootWindow() const { return FRoot; }
 
     QList<TopLevelWindowInfo> topLevelWindows() override;
+    // The windows made over the service's connection are not read at all: inside the program that
+    // is the application's own connection, whose windows are usually all there is at the root of
+    // a desktop without a window manager.
+    QList<TopLevelWindowInfo> topLevelWindowsOfOthers() override;
     QList<ChildWindowInfo> childWindows(WindowId w) override;
     std::optional<QString> controlText(WindowId w, int timeoutMs) override;
     WindowId activeWindow() override;
@@ -60,7 +64,13 @@ public:
 
 private:
     void connectTo(const char* displayName);
+    // Sends the questions for the atoms the service uses without waiting: their answers are read
+    // when an atom is first needed, by then usually there.
+    void requestAtoms();
     quint32 atom(const char* name);
+    QList<TopLevelWindowInfo> enumerateTopLevel(bool withOwn);
+    // Whether w was made over FConn (its id lies in the connection's range).
+    bool isOwnWindow(quint32 w) const;
     // The connection pointer questions go over (see pointerPosition); nullptr: ask the toolkit.
     xcb_connection_t* pointerConnection();
     // The connection to ask on now (nullptr: ask the toolkit).
@@ -70,6 +80,9 @@ private:
     bool FOwnsConnection = false;
     WindowId FRoot = 0;
     QHash<QByteArray, quint32> FAtoms;
+    QHash<QByteArray, unsigned int> FAtomsAsked; // name -> sequence of its unanswered question
+    quint32 FOwnIdBase = 0;
+    quint32 FOwnIdMask = 0;
     xcb_connection_t* FPointerConn = nullptr; // owned, when not FConn
     WindowId FPointerRoot = 0;
     bool FPointerConnTried = false;
