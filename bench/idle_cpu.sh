@@ -81,7 +81,7 @@ measure() { # state
   done
   local ms=()
   # A process gone within the window reads as 0 at its end: its figure is 0, not a negative one.
-  for i in "${!pids[@]}"; do ms[$i]=$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.1f", b > a ? (b - a) / 1e6 : 0 }'); done
+  for i in "${!pids[@]}"; do ms[$i]=$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.1f", (b > a ? (b - a) / 1e6 : 0) }'); done
   printf '%-16s orvane %7.1f ms + X %6.1f ms | gsimplecal %5.1f + X %5.1f | yad %5.1f + X %5.1f | orvane/gsimplecal %s | %s\n' \
     "$1" "${ms[0]}" "${ms[1]}" "${ms[2]}" "${ms[3]}" "${ms[4]}" "${ms[5]}" \
     "$(ratio "${ms[0]}" "${ms[2]}")" "$2"
