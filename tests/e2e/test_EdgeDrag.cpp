@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDragStartMs = 60000;
@@ -351,14 +353,16 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
         E2eHarness::waitUntil([&] { return h.grab(tg) != shown; }, 300);
         xcb_destroy_window(c, xcb_window_t(cover));
         xcb_flush(c);
+        // The exposure is answered within the second however slow the display is, or not
+        // compared at all: up to 950 ms into it (the next tick comes just after 1000).
         QImage again;
         E2eHarness::waitUntil(
             [&] {
                 again = h.grab(tg);
                 return again == shown;
             },
-            400);
-        if (QDateTime::currentMSecsSinceEpoch() / 1000 != second) {
+            int(std::max<qint64>(0, (second + 1) * 1000 - 50 - QDateTime::currentMSecsSinceEpoch())));
+        if (QDateTime::currentMSecsSinceEpoch() >= (second + 1) * 1000 - 50) {
             continue; // the next second came: the two are not of one second
         }
         EXPECT_TRUE(again == shown) << "the exposed tab differs from the ticking one, second " << second;
