@@ -153,6 +153,11 @@ void TFRM_TAB::SetClock(bool on, const QString& title, const QString& format) {
 
 namespace {
 // One part of a split format: an empty part is no text at all (a whole empty format is "c").
+// The day a moment falls on (an invalid moment on none).
+qint64 dayOf(TDateTime t) {
+    return std::isfinite(t) ? qint64(DateOf(t)) : std::numeric_limits<qint64>::min();
+}
+
 bool formatPart(const QString& part, TDateTime t, QString& out) {
     if (part.isEmpty()) {
         out.clear();
@@ -179,7 +184,7 @@ void TFRM_TAB::RefreshClockAt(TDateTime now) {
     // again, as the idle pass asks far more often than once a second.
     int h = 0, n = 0, s = 0, ms = 0;
     DecodeTime(now, h, n, s, ms);
-    const qint64 day = std::isfinite(now) ? qint64(DateOf(now)) : std::numeric_limits<qint64>::min();
+    const qint64 day = dayOf(now);
     const qint64 shown = (day * 86400 + h * 3600 + n * 60 + s) * 1000 + (FClockMsec ? ms : 0);
     if (shown == FClockShown && day == FClockDay) {
         return;
@@ -213,7 +218,7 @@ void TFRM_TAB::drawAhead() {
     }
     int h = 0, n = 0, s = 0, ms = 0;
     DecodeTime(now, h, n, s, ms);
-    const qint64 day = std::isfinite(now) ? qint64(DateOf(now)) : std::numeric_limits<qint64>::min();
+    const qint64 day = dayOf(now);
     if (day != FClockDay) {
         return;
     }

@@ -157,7 +157,7 @@ qreal TextPieces::ascent() const {
 
 void TextPieces::draw(QPainter& p, QPointF origin, qreal baseline, qreal from, qreal to) const {
     for (const Placed& placed : placed()) {
-        if (placed.x > to || placed.x + placed.piece->advance < from) {
+        if (!Reaches(placed, from, to)) {
             continue;
         }
         const QPointF at(origin.x() + placed.x, origin.y() + baseline - placed.piece->ascent);

@@ -49,6 +49,10 @@ public:
     // Draws the pieces that reach into the stretch [from, to] of the line (along it, from its
     // start), their baselines at baseline below origin, in the painter's pen.
     void draw(QPainter& p, QPointF origin, qreal baseline, qreal from, qreal to) const;
+    // Whether a placed piece reaches into the stretch [from, to] of its line (draw draws it).
+    static bool Reaches(const Placed& placed, qreal from, qreal to) {
+        return placed.x <= to && placed.x + placed.piece->advance >= from;
+    }
 
 private:
     const Piece* shaped(const QString& text) const;

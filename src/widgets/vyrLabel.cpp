@@ -110,21 +110,28 @@ void TvyrLabel::SetCaption(const QString& s) {
         // Not on the screen (or sized anew): there is no drawn part to keep, and the caption is
         // laid out when it is first measured or painted (a start sets the tab's caption before
         // the tab is shown).
-        FCaption = s;
-        FText.setText(s);
-        forgetLayout();
+        setCaptionText(s);
         adjustSize();
         update();
         return;
     }
-    const QList<TextPieces::Placed> before = FText.placed();
-    const int beforeWidth = FCaptionWidth;
-    const QString beforeText = std::exchange(FCaption, s);
-    FText.setText(s);
-    forgetLayout();
     // A ticking clock changes its last pieces only: repainting (and sending to the screen) just
     // those keeps a tick cheap.
-    update(changedArea(beforeText, before, beforeWidth));
+    update(replaceCaption(s));
+}
+
+void TvyrLabel::setCaptionText(const QString& s) {
+    FCaption = s;
+    FText.setText(s);
+    forgetLayout();
+}
+
+QRect TvyrLabel::replaceCaption(const QString& s) {
+    const QList<TextPieces::Placed> before = FText.placed();
+    const int beforeWidth = FCaptionWidth;
+    const QString beforeText = FCaption;
+    setCaptionText(s);
+    return changedArea(beforeText, before, beforeWidth);
 }
 
 QList<TvyrLabel::DrawnAhead> TvyrLabel::DrawAhead(const QStringList& captions) {
@@ -137,18 +144,11 @@ QList<TvyrLabel::DrawnAhead> TvyrLabel::DrawAhead(const QStringList& captions) {
     ahead.reserve(captions.size());
     for (const QString& caption : captions) {
         // As SetCaption would change the label, but drawn into a picture of its own.
-        const QList<TextPieces::Placed> before = FText.placed();
-        const int beforeWidth = FCaptionWidth;
-        const QString beforeText = std::exchange(FCaption, caption);
-        FText.setText(caption);
-        forgetLayout();
-        DrawnAhead d{caption, beforeText, changedArea(beforeText, before, beforeWidth), QImage(), FLooks};
-        d.picture = areaPicture(d.area);
-        ahead.append(std::move(d));
+        const QString before = FCaption;
+        const QRect area = replaceCaption(caption);
+        ahead.append(DrawnAhead{caption, before, area, areaPicture(area), FLooks});
     }
-    FCaption = shown;
-    FText.setText(shown);
-    forgetLayout();
+    setCaptionText(shown);
     return ahead;
 }
 
@@ -169,10 +169,9 @@ QImage TvyrLabel::areaPicture(const QRect& area) {
                       .arg(origin.x())
                       .arg(origin.y());
     for (const TextPieces::Placed& placed : FText.placed()) {
-        if (placed.x > to || placed.x + placed.piece->advance < from) {
-            continue;
+        if (TextPieces::Reaches(placed, from, to)) {
+            key += QChar(0x1F) + placed.text + QChar(0x1F) + QString::number(placed.x);
         }
-        key += QChar(0x1F) + placed.text + QChar(0x1F) + QString::number(placed.x);
     }
     if (const auto found = FAreaPictures.constFind(key); found != FAreaPictures.constEnd()) {
         return *found;
@@ -227,9 +226,7 @@ bool TvyrLabel::ShowDrawnAhead(const DrawnAhead& d) {
     if (!fits) {
         return false;
     }
-    FCaption = d.caption;
-    FText.setText(d.caption);
-    forgetLayout();
+    setCaptionText(d.caption);
     return true;
 }
 

@@ -129,6 +129,10 @@ private:
     void drawCaption(QPainter& p, int x, int y, TColor c, qreal from, qreal to) const;
     // Paints the label's area (in its own coordinates) with wp, which paints on the label.
     void paintArea(QPainter& wp, const QRect& area);
+    // Takes s as the caption, to be laid out when next measured or drawn.
+    void setCaptionText(const QString& s);
+    // The same, and the part of the label the change from the caption before it repaints.
+    QRect replaceCaption(const QString& s);
     // The area as the label paints it (RGB32), kept by what it shows while the looks stay.
     QImage areaPicture(const QRect& area);
     // The stretch of the caption (along it, from its start at origin) that reaches into area.

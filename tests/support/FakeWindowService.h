@@ -70,8 +70,7 @@ public:
     void stackBelow(WindowId, WindowId) override {}
     bool hasWindowManager() override { return windowManager; }
     bool setIdlePriority() override { return true; }
-    // Pictures put straight on a window: where, what, and the window's caption-bearing state is
-    // the caller's to record.
+    // The pictures put straight on windows: on which, where and what.
     struct Put {
         WindowId window = 0;
         QPoint at;
