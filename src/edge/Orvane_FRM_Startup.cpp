@@ -246,6 +246,15 @@ void TFRM_ORVANE::CreateTabAndCalendar() {
     connect(FRM_TAB.get(), &TFRM_TAB::ClockTicked, this, &TFRM_ORVANE::tabClockTicked);
     // Hidden, nothing but the tab's second changes from one second to the next.
     FRM_TAB->SetDrawAheadWanted([this] { return hiddenLookWanted(); });
+    // Behind the edge, the pointer resting on the calendar brings it out (see finishHiddenLook).
+    FRM_TAB->SetRestingPointerTest([this]() -> TFRM_TAB::PointerTest {
+        if (!hiddenLookWanted()) {
+            return {};
+        }
+        return [window = windowRect(), tab = tabRect(), shown = tabShown()](QPoint p) {
+            return PointerAtCalendar(p, window, tab, shown, false);
+        };
+    });
     CALSetting = std::make_unique<TCALSetting>([] { return new TFrame_CAL(nullptr); });
 }
 

@@ -1,6 +1,8 @@
 #include "edge/TAB_FRM.h"
 
 #include "edge/EdgeEvents.h"
+#include "edge/OrvaneApplication.h"
+#include "edge/QuietTicker.h"
 #include "platform/FormatDateTime.h"
 #include "platform/os/WindowService.h"
 #include "widgets/vyrLabel.h"
@@ -71,13 +73,20 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
         Q_EMIT ClockTicked();
         if (!FTickDrawnAhead) {
             drawAhead();
+        } else {
+            handOverSeconds();
         }
     });
 
     FormCreate();
 }
 
-TFRM_TAB::~TFRM_TAB() = default;
+TFRM_TAB::~TFRM_TAB() {
+    if (FQuiet) {
+        OrvaneApplication::BeforeNextEvent({});
+        FQuiet.reset();
+    }
+}
 
 void TFRM_TAB::FormCreate() {
     Moving = false;
@@ -238,38 +247,116 @@ void TFRM_TAB::drawAhead() {
     FAheadFirst = second + 1;
 }
 
+void TFRM_TAB::forgetAhead() {
+    FAhead.clear();
+    FAheadNext = 0;
+}
+
+const TvyrLabel::DrawnAhead* TFRM_TAB::takeNextAhead() {
+    if (FAheadNext >= FAhead.size() || !LBL_TAB->ShowDrawnAhead(FAhead[FAheadNext])) {
+        forgetAhead();
+        return nullptr;
+    }
+    FClockSecond = FAheadFirst + FAheadNext;
+    FClockShown = -1;
+    return &FAhead[FAheadNext++];
+}
+
 bool TFRM_TAB::showDrawnAhead() {
     if (FAheadNext >= FAhead.size()) {
         return false;
     }
-    const qint64 second = CurrentSecond();
     // Only the next second in turn: each picture changes the caption shown just before it.
-    const bool inTurn = second == FAheadFirst + FAheadNext && FDrawAheadWanted && FDrawAheadWanted();
-    if (!inTurn || !LBL_TAB->ShowDrawnAhead(FAhead[FAheadNext])) {
-        FAhead.clear();
-        FAheadNext = 0;
+    const bool inTurn = CurrentSecond() == FAheadFirst + FAheadNext && FDrawAheadWanted && FDrawAheadWanted();
+    const TvyrLabel::DrawnAhead* d = inTurn ? takeNextAhead() : nullptr;
+    if (!d) {
+        forgetAhead();
         return false;
     }
-    const TvyrLabel::DrawnAhead& d = FAhead[FAheadNext++];
-    if (!FService->putImage(WindowId(winId()), LBL_TAB->mapTo(this, d.area.topLeft()), d.picture)) {
+    if (!FService->putImage(WindowId(winId()), LBL_TAB->mapTo(this, d->area.topLeft()), d->picture)) {
         // The window's picture has it: the toolkit sends it on.
-        LBL_TAB->update(d.area);
-    }
-    FClockSecond = second;
-    FClockShown = -1;
-    if (FAheadNext == FAhead.size()) {
-        FAhead.clear();
-        FAheadNext = 0;
+        LBL_TAB->update(d->area);
     }
     return true;
 }
 
-void TFRM_TAB::armClock() {
-    // Wake just after the next full second, so the shown seconds change in step with the clock.
-    // Time zones differ from universal time by whole seconds: the milliseconds are read without
+void TFRM_TAB::handOverSeconds() {
+    if (FAheadNext >= FAhead.size() || !FDrawAheadWanted || !FDrawAheadWanted()) {
+        return;
+    }
+    std::unique_ptr<WindowPainter> painter = FService->painter(WindowId(winId()));
+    if (!painter) {
+        return;
+    }
+    QuietTicker::Job job;
+    job.painter = std::move(painter);
+    for (qsizetype k = FAheadNext; k < FAhead.size(); ++k) {
+        job.pictures.append({LBL_TAB->mapTo(this, FAhead[k].area.topLeft()), FAhead[k].picture});
+    }
+    job.firstSecond = FAheadFirst + FAheadNext;
+    job.afterSecondMs = kTickAfterSecondMs;
+    if (FRestingPointerTest) {
+        job.pointerWanted = FRestingPointerTest();
+    }
+    job.wake = [this](bool forThePointer) {
+        QCoreApplication::postEvent(this, new QEvent(forThePointer ? kQuietPointer : kQuietWake));
+    };
+    const qint64 end = job.firstSecond + job.pictures.size();
+    if (!OrvaneApplication::BeforeNextEvent([this] { takeOverSeconds(); })) {
+        return;
+    }
+    if (!FQuiet) {
+        FQuiet = std::make_unique<QuietTicker>();
+    }
+    FQuiet->Start(std::move(job));
+    // The main thread's clock wakes next when the pictures run out, at the minute's end.
+    FClock.start(msToTick(end));
+}
+
+void TFRM_TAB::takeOverSeconds() {
+    if (!FQuiet) {
+        return;
+    }
+    // The label and the window's picture catch up with what the ticker put on the screen.
+    for (qsizetype shown = FQuiet->Stop(); shown > 0; --shown) {
+        if (!takeNextAhead()) {
+            // Not as drawn: the caption is painted anew.
+            FClockSecond = kNoSecond;
+            RefreshClock();
+            break;
+        }
+    }
+    // Awake again, the main thread's clock takes the next second.
+    if (FClock.isActive() && FClock.remainingTime() > msToTick()) {
+        armClock();
+    }
+}
+
+bool TFRM_TAB::event(QEvent* e) {
+    if (e->type() == kQuietPointer) {
+        // What the main window does when the pointer comes in.
+        forward(CM_MOUSEENTER);
+        return true;
+    }
+    if (e->type() == kQuietWake) {
+        return true; // taking over was all it was for
+    }
+    return QWidget::event(e);
+}
+
+int TFRM_TAB::msToTick(qint64 second) {
+    // Wake just after a full second, so the shown seconds change in step with the clock. Time
+    // zones differ from universal time by whole seconds: the milliseconds are read without
     // working out the local time.
-    const int msec = int(QDateTime::currentMSecsSinceEpoch() % 1000);
-    FClock.start(1000 - msec + kTickAfterSecondMs);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (second == kNoSecond) {
+        return int(1000 - now % 1000 + kTickAfterSecondMs);
+    }
+    return int(qMax<qint64>(0, second * 1000 + kTickAfterSecondMs - now));
+}
+
+void TFRM_TAB::armClock() {
+    FClock.start(msToTick());
 }
 
 void TFRM_TAB::forward(QEvent::Type type) {

@@ -18,7 +18,9 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 
+class QuietTicker;
 class WindowService;
 
 // The caption's text: the title, or the title, " - " and the date and time formatted with format;
@@ -73,6 +75,14 @@ public:
     void SetDrawAheadWanted(std::function<bool()> wanted) { FDrawAheadWanted = std::move(wanted); }
     // The last tick showed a second drawn ahead.
     bool LastTickDrawnAhead() const { return FTickDrawnAhead; }
+    // Where a platform can put pictures from a thread of the program's own, the seconds drawn
+    // ahead after such a tick are shown from there while the program has nothing else to do,
+    // so that its main thread sleeps until the minute ends or something happens. test() gives
+    // at each hand-over what is asked of the pointer after each second: a function true where
+    // the pointer rests so that the main window must look (then the tab forwards a pointer
+    // entering), or none when the pointer is not asked.
+    using PointerTest = std::function<bool(QPoint)>;
+    void SetRestingPointerTest(std::function<PointerTest()> test) { FRestingPointerTest = std::move(test); }
 
 Q_SIGNALS:
     // The running clock has just shown a new second (once a second while it runs).
@@ -81,6 +91,10 @@ Q_SIGNALS:
 public:
     // The clock wakes this long after each full second.
     static constexpr int kTickAfterSecondMs = 5;
+    // Posted by the quiet ticker to wake the main thread (the pointer rests on the calendar,
+    // or a second came out of turn).
+    static constexpr QEvent::Type kQuietWake = QEvent::Type(QEvent::User + 0x7e1);
+    static constexpr QEvent::Type kQuietPointer = QEvent::Type(QEvent::User + 0x7e2);
 
 public:
     void FormMouseDown(Qt::MouseButton button, QPoint globalPos);
@@ -94,10 +108,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void forward(QEvent::Type type);
     void armClock();
+    // Milliseconds until the clock's wake for a second (the next one: kNoSecond).
+    static int msToTick(qint64 second = kNoSecond);
     // The caption for a time on the day of the formatted date part.
     QString clockCaption(TDateTime now) const;
     // Draws the seconds left in the minute shown ahead (nothing when not wanted or not possible).
@@ -105,6 +122,15 @@ private:
     // Shows the second drawn ahead for this tick; false when there is none (or it cannot be
     // shown), the ones left then forgotten.
     bool showDrawnAhead();
+    // The next second drawn ahead, taken as shown by the label and the window's picture;
+    // nullptr when it cannot be (the ones left are then forgotten).
+    const TvyrLabel::DrawnAhead* takeNextAhead();
+    void forgetAhead();
+    // Hands the seconds left to the quiet ticker (see SetRestingPointerTest), if it can take them.
+    void handOverSeconds();
+    // Stops the quiet ticker and takes over from the last second it showed (before the main
+    // thread delivers any event).
+    void takeOverSeconds();
 
     WindowService* FService;
     QPointer<QWidget> FMain;
@@ -131,4 +157,6 @@ private:
     qint64 FAheadFirst = kNoSecond;
     qsizetype FAheadNext = 0;
     bool FTickDrawnAhead = false;
+    std::function<PointerTest()> FRestingPointerTest;
+    std::unique_ptr<QuietTicker> FQuiet;
 };

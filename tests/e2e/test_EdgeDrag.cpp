@@ -326,9 +326,10 @@ TEST_F(EdgeDragTest, ActivationByAnotherProgramGoesBackToTheWindowBelow) {
     h.screenshot(QStringLiteral("edge_activation_kept_after_click"));
 }
 
-// Hidden, the tab's clock ticks on by pictures drawn ahead and put straight on the tab: each
-// second the screen shows a new time, and what it shows is what the program itself shows again
-// when the tab is exposed (another window over it taken away) within the same second.
+// Hidden, the tab's clock ticks on by pictures drawn ahead and put straight on the tab, from a
+// thread of its own once the program has nothing else to do: each second the screen shows a new
+// time, and what it shows is what the program itself shows again when the tab is exposed
+// within the same second.
 TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
     ASSERT_NO_FATAL_FAILURE(startAndWaitHidden());
     const auto t = tab();
@@ -340,6 +341,9 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
     qint64 lastSecond = 0;
     int compared = 0;
     for (int attempt = 0; attempt < 12 && compared < 4; ++attempt) {
+        // Left alone for a while first: after an exposure the program takes a tick or two to
+        // go back to showing its seconds while it sleeps.
+        QThread::msleep(2500);
         // A quarter of a second into a new second: its tick (just after the full second) is done.
         qint64 now = QDateTime::currentMSecsSinceEpoch();
         while (now / 1000 == lastSecond || now % 1000 < 250 || now % 1000 > 400) {
@@ -349,9 +353,17 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
         const qint64 second = now / 1000;
         lastSecond = second;
         const QImage shown = h.grab(tg);
-        const WindowId cover = createOtherWindow(h, tg.adjusted(-2, -2, 2, 2));
-        E2eHarness::waitUntil([&] { return h.grab(tg) != shown; }, 300);
-        xcb_destroy_window(c, xcb_window_t(cover));
+        // Another client paints over the tab and has it exposed (a window mapped over it may be
+        // put back below: the program keeps its windows above others'). The window has no
+        // background to clear to: only the program can take the paint away.
+        const auto tabWindow = xcb_window_t(t->id);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        const uint32_t red = 0xff0000;
+        xcb_create_gc(c, gc, tabWindow, XCB_GC_FOREGROUND, &red);
+        const xcb_rectangle_t whole{0, 0, uint16_t(tg.width()), uint16_t(tg.height())};
+        xcb_poly_fill_rectangle(c, tabWindow, gc, 1, &whole);
+        xcb_free_gc(c, gc);
+        xcb_clear_area(c, 1, tabWindow, 0, 0, 0, 0);
         xcb_flush(c);
         // The exposure is answered within the second however slow the display is, or not
         // compared at all: up to 950 ms into it (the next tick comes just after 1000).

@@ -27,6 +27,10 @@ bool WindowService::putImage(WindowId, QPoint, const QImage&) {
     return false;
 }
 
+std::unique_ptr<WindowPainter> WindowService::painter(WindowId) {
+    return nullptr;
+}
+
 WindowId WindowService::visibleWindowBelow(WindowId w, const QList<WindowId>& skip) {
     const QList<TopLevelWindowInfo> all = topLevelWindows(); // top of the stacking order first
     qsizetype start = 0;

@@ -659,10 +659,57 @@ xcb_connection_t* X11WindowService::pointerConnection() {
     return FPointerConn;
 }
 
-bool X11WindowService::putImage(WindowId w, QPoint at, const QImage& image) {
+namespace {
+
+bool imageFitsPut(const QImage& image) {
+    return !image.isNull() && image.depth() == 32 && image.devicePixelRatio() == 1;
+}
+
+void putPixels(xcb_connection_t* c, xcb_drawable_t w, xcb_gcontext_t gc, QPoint at, const QImage& image) {
+    // Row by row when the image's lines carry padding; a small part goes in one request.
+    const int rowBytes = image.width() * 4;
+    if (image.bytesPerLine() == rowBytes) {
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, gc, uint16_t(image.width()), uint16_t(image.height()),
+                      int16_t(at.x()), int16_t(at.y()), 0, 24, uint32_t(rowBytes * image.height()), image.constBits());
+    } else {
+        for (int y = 0; y < image.height(); ++y) {
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, gc, uint16_t(image.width()), 1, int16_t(at.x()),
+                          int16_t(at.y() + y), 0, 24, uint32_t(rowBytes), image.constScanLine(y));
+        }
+    }
+}
+
+class X11WindowPainter final : public WindowPainter {
+public:
+    X11WindowPainter(xcb_connection_t* c, xcb_drawable_t w, xcb_gcontext_t gc, xcb_window_t root)
+        : FConn(c), FWindow(w), FGC(gc), FRoot(root) {}
+    void put(QPoint at, const QImage& image) override {
+        if (imageFitsPut(image)) {
+            putPixels(FConn, FWindow, FGC, at, image);
+        }
+    }
+    void flush() override { xcb_flush(FConn); }
+    std::optional<QPoint> pointer() override {
+        ReplyPtr<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(FConn, xcb_query_pointer(FConn, FRoot), nullptr));
+        if (!r) {
+            return std::nullopt;
+        }
+        return QPoint(r->root_x, r->root_y);
+    }
+
+private:
+    xcb_connection_t* FConn;
+    xcb_drawable_t FWindow;
+    xcb_gcontext_t FGC;
+    xcb_window_t FRoot;
+};
+
+} // namespace
+
+xcb_connection_t* X11WindowService::putConnection(WindowId w) {
     xcb_connection_t* c = pointerConnectionNow();
-    if (!c || !w || image.isNull() || image.depth() != 32 || image.devicePixelRatio() != 1) {
-        return false;
+    if (!c || !w) {
+        return nullptr;
     }
     if (FPutFormatOk < 0) {
         // Pixels of depth 24 stored in 32 bits, least significant byte first: QImage's RGB32 on
@@ -678,7 +725,7 @@ bool X11WindowService::putImage(WindowId w, QPoint at, const QImage& image) {
         FPutFormatOk = ok && found;
     }
     if (!FPutFormatOk) {
-        return false;
+        return nullptr;
     }
     auto known = FPutWindowOk.constFind(w);
     if (known == FPutWindowOk.constEnd()) {
@@ -689,27 +736,32 @@ bool X11WindowService::putImage(WindowId w, QPoint at, const QImage& image) {
         free(g);
     }
     if (!*known) {
-        return false;
+        return nullptr;
     }
     if (!FPutGC) {
         FPutGC = xcb_generate_id(c);
         const uint32_t noExposures = 0;
         xcb_create_gc(c, FPutGC, xcb_drawable_t(FPointerRoot), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     }
-    // Row by row when the image's lines carry padding; a small part goes in one request.
-    const int rowBytes = image.width() * 4;
-    if (image.bytesPerLine() == rowBytes) {
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(w), FPutGC, uint16_t(image.width()),
-                      uint16_t(image.height()), int16_t(at.x()), int16_t(at.y()), 0, 24,
-                      uint32_t(rowBytes * image.height()), image.constBits());
-    } else {
-        for (int y = 0; y < image.height(); ++y) {
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(w), FPutGC, uint16_t(image.width()), 1,
-                          int16_t(at.x()), int16_t(at.y() + y), 0, 24, uint32_t(rowBytes), image.constScanLine(y));
-        }
+    return c;
+}
+
+bool X11WindowService::putImage(WindowId w, QPoint at, const QImage& image) {
+    xcb_connection_t* c = imageFitsPut(image) ? putConnection(w) : nullptr;
+    if (!c) {
+        return false;
     }
+    putPixels(c, xcb_drawable_t(w), FPutGC, at, image);
     xcb_flush(c);
     return true;
+}
+
+std::unique_ptr<WindowPainter> X11WindowService::painter(WindowId w) {
+    xcb_connection_t* c = putConnection(w);
+    if (!c) {
+        return nullptr;
+    }
+    return std::make_unique<X11WindowPainter>(c, xcb_drawable_t(w), FPutGC, xcb_window_t(FPointerRoot));
 }
 
 xcb_connection_t* X11WindowService::pointerConnectionNow() {

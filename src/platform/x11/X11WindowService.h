@@ -61,6 +61,7 @@ public:
     QString windowTitle(WindowId w);
 
     bool putImage(WindowId w, QPoint at, const QImage& image) override;
+    std::unique_ptr<WindowPainter> painter(WindowId w) override;
 
 private:
     void connectTo(const char* displayName);
@@ -75,6 +76,9 @@ private:
     xcb_connection_t* pointerConnection();
     // The connection to ask on now (nullptr: ask the toolkit).
     xcb_connection_t* pointerConnectionNow();
+    // The connection images for window w go over, with FPutGC made; nullptr when the window or
+    // the display cannot take them so.
+    xcb_connection_t* putConnection(WindowId w);
 
     xcb_connection_t* FConn = nullptr;
     bool FOwnsConnection = false;
