@@ -322,6 +322,17 @@ bool TFRM_ORVANE::hiddenLookWanted() const {
     return !FSlider->Sliding() && !FMouseIn && !FSCActive && isVisible();
 }
 
+bool TFRM_ORVANE::tickAheadWanted() const {
+    return !FSlider->Sliding() && (FSCActive || !FMouseIn) && isVisible();
+}
+
+bool TFRM_ORVANE::statusLineClockTicks() const {
+    if (FRM_TAB && !FRM_TAB->MoveOK && FShown) {
+        return false; // behind the edge the line is not kept up to date (see updateStatusLine)
+    }
+    return CALSetting && CALSetting->Status().isEmpty() && V_BLANKSTATUS.isEmpty();
+}
+
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
     // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed. The
@@ -337,9 +348,12 @@ void TFRM_ORVANE::pollPointer() {
 
 void TFRM_ORVANE::tabClockTicked() {
     pollPointer();
-    if (FRM_TAB->LastTickDrawnAhead()) {
+    const bool statusShown = showStatusLineAhead();
+    if (FRM_TAB->LastTickDrawnAhead() && (statusShown || !statusLineClockTicks())) {
         // Only the tab's second changed, as drawn ahead: the pointer's answer is read at once
-        // (what the idle pass would do), and the rest of the pass has nothing to look at.
+        // (what the idle pass would do), and the rest of the pass has nothing to look at. The
+        // pass's other steps follow events (the pointer, the status, a display change) or come
+        // at a full minute (today's change), whose tick takes the full way.
         if (FHiddenLookQueued) {
             finishHiddenLook();
         }
@@ -471,6 +485,9 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     if (second == FLastStatusSecond && status == FLastStatusSource && V_BLANKSTATUS == FLastBlankStatus) {
         return;
     }
+    // Only the clock moved on: the rest of its minute may be drawn ahead.
+    const bool clockOnly =
+        second != FLastStatusSecond && status == FLastStatusSource && V_BLANKSTATUS == FLastBlankStatus;
     FLastStatusSecond = second;
     FLastStatusSource = status;
     FLastBlankStatus = V_BLANKSTATUS;
@@ -483,6 +500,9 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
         if (text != FLastStatus) {
             FLastStatus = text;
             LBL_STATUS->SetCaption(text);
+            if (clock && clockOnly) {
+                drawStatusLineAhead(second);
+            }
         }
         return;
     }
@@ -495,6 +515,55 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
                                          [&](const QString& t) { return qRound(LBL_STATUS->LineWidth(t)) <= room; });
     FLastStatus = text;
     LBL_STATUS->SetCaption(text, shown == text ? QString() : shown);
+}
+
+void TFRM_ORVANE::drawStatusLineAhead(qint64 second) {
+    FStatusAhead.Clear();
+    // The tab's clock brings each second on; without it every second takes the full way.
+    if (!FRM_TAB->ClockRunning() || !tickAheadWanted() || !statusLineClockTicks()) {
+        return;
+    }
+    // Ahead of the second just shown only if it has not passed meanwhile: now is then within it.
+    const TDateTime now = ::Now();
+    if (::CurrentSecond() != second) {
+        return;
+    }
+    // Up to the minute's last second, as the tab's clock: a full minute's tick takes the full
+    // way. Each formatted half a second into its second.
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(now, h, n, s, ms);
+    const TDateTime secondStart = now - ms / 86400000.0;
+    QStringList captions;
+    for (int k = 1; s + k < 60; ++k) {
+        captions.append(StatusLineText(QString(), QString(), secondStart + (k + 0.5) / 86400.0, false));
+    }
+    if (!captions.isEmpty()) {
+        FStatusAhead.Set(LBL_STATUS->DrawAhead(captions), second + 1);
+    }
+}
+
+bool TFRM_ORVANE::showStatusLineAhead() {
+    if (FStatusAhead.Empty()) {
+        return false;
+    }
+    const qint64 second = ::CurrentSecond();
+    const TQenLabel::DrawnAhead* d = FStatusAhead.Due(second);
+    // Only while the line shows the plain clock up to its last second, and nothing but a tick
+    // happens (a day under the pointer, the blank status, a slide or the pointer's watch take
+    // the full way).
+    if (!d || !tickAheadWanted() || !statusLineClockTicks() || FLastStatusSecond != second - 1 ||
+        FLastStatus != d->before || !LBL_STATUS->ShowDrawnAhead(*d)) {
+        FStatusAhead.Clear();
+        return false;
+    }
+    if (!d->area.isEmpty() && !windowService().putImage(WindowId(winId()), d->area.topLeft(), d->picture)) {
+        // The window's picture has it: the toolkit sends it on.
+        LBL_STATUS->update(d->area.translated(-d->label.topLeft()));
+    }
+    FStatusAhead.Shown();
+    FLastStatus = d->caption;
+    FLastStatusSecond = second;
+    return true;
 }
 
 void TFRM_ORVANE::setTabCaption() {

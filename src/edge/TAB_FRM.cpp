@@ -205,8 +205,7 @@ QString TFRM_TAB::clockCaption(TDateTime now) const {
 }
 
 void TFRM_TAB::drawAhead() {
-    FAhead.clear();
-    FAheadNext = 0;
+    FAhead.Clear();
     if (FClockMsec || !ClockRunning() || !FDrawAheadWanted || !FDrawAheadWanted()) {
         return;
     }
@@ -234,33 +233,26 @@ void TFRM_TAB::drawAhead() {
     if (captions.isEmpty()) {
         return;
     }
-    FAhead = LBL_TAB->DrawAhead(captions);
-    FAheadFirst = second + 1;
+    FAhead.Set(LBL_TAB->DrawAhead(captions), second + 1);
 }
 
 bool TFRM_TAB::showDrawnAhead() {
-    if (FAheadNext >= FAhead.size()) {
+    if (FAhead.Empty()) {
         return false;
     }
     const qint64 second = CurrentSecond();
-    // Only the next second in turn: each picture changes the caption shown just before it.
-    const bool inTurn = second == FAheadFirst + FAheadNext && FDrawAheadWanted && FDrawAheadWanted();
-    if (!inTurn || !LBL_TAB->ShowDrawnAhead(FAhead[FAheadNext])) {
-        FAhead.clear();
-        FAheadNext = 0;
+    const TvyrLabel::DrawnAhead* d = FAhead.Due(second);
+    if (!d || !FDrawAheadWanted || !FDrawAheadWanted() || !LBL_TAB->ShowDrawnAhead(*d)) {
+        FAhead.Clear();
         return false;
     }
-    const TvyrLabel::DrawnAhead& d = FAhead[FAheadNext++];
-    if (!FService->putImage(WindowId(winId()), LBL_TAB->mapTo(this, d.area.topLeft()), d.picture)) {
+    if (!FService->putImage(WindowId(winId()), LBL_TAB->mapTo(this, d->area.topLeft()), d->picture)) {
         // The window's picture has it: the toolkit sends it on.
-        LBL_TAB->update(d.area);
+        LBL_TAB->update(d->area);
     }
+    FAhead.Shown();
     FClockSecond = second;
     FClockShown = -1;
-    if (FAheadNext == FAhead.size()) {
-        FAhead.clear();
-        FAheadNext = 0;
-    }
     return true;
 }
 

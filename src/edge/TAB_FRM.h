@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Edge.h"
 #include "platform/Font.h"
+#include "widgets/DrawnAhead.h"
 #include "widgets/vyrLabel.h"
 
 #include <QEvent>
@@ -126,9 +127,6 @@ private:
     qint64 FClockSecond = kNoSecond;
     bool FHintsSet = false;
     std::function<bool()> FDrawAheadWanted;
-    QList<TvyrLabel::DrawnAhead> FAhead;
-    // The clock's second the first caption drawn ahead is for, and the next one to show.
-    qint64 FAheadFirst = kNoSecond;
-    qsizetype FAheadNext = 0;
+    AheadSeconds<TvyrLabel::DrawnAhead> FAhead;
     bool FTickDrawnAhead = false;
 };

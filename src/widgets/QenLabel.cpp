@@ -1,5 +1,6 @@
 #include "widgets/QenLabel.h"
 
+#include "widgets/DrawnAhead.h"
 #include "widgets/TextShaping.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
     AdjustBounds();
@@ -82,6 +84,58 @@ void TQenLabel::SetShownText(const QString& v) {
     const QString before = ShownText();
     FShownText = v;
     updateText(before, size());
+}
+
+void TQenLabel::setCaptionQuietly(const QString& caption) {
+    if (FCaption != caption) {
+        FCaption = caption;
+        FTextSizeKnown = false;
+    }
+    FShownText.clear();
+}
+
+QRect TQenLabel::rectInWindow() const {
+    return QRect(mapTo(window(), QPoint(0, 0)), size());
+}
+
+QList<TQenLabel::DrawnAhead> TQenLabel::DrawAhead(const QStringList& captions) {
+    QList<DrawnAhead> ahead;
+    if (FAutoSize || !FShownText.isEmpty() || !isVisible() || !updatesEnabled() || size().isEmpty()) {
+        return ahead;
+    }
+    // Each caption is drawn as the whole window would paint the label's place, which holds
+    // whatever shows through a transparent label; the part that changes from the one before is
+    // where the two pictures differ.
+    QWidget* top = window();
+    const QRect label = rectInWindow();
+    const QString shown = FCaption;
+    QImage before = RenderWindowArea(top, label);
+    ahead.reserve(captions.size());
+    for (const QString& caption : captions) {
+        const QString beforeCaption = FCaption;
+        setCaptionQuietly(caption);
+        QImage after = RenderWindowArea(top, label);
+        const QRect changed = DifferingArea(before, after);
+        ahead.append(DrawnAhead{caption, beforeCaption, changed.translated(label.topLeft()), after.copy(changed),
+                                before.copy(changed), label});
+        before = std::move(after);
+    }
+    setCaptionQuietly(shown);
+    return ahead;
+}
+
+bool TQenLabel::ShowDrawnAhead(const DrawnAhead& d) {
+    if (d.before != FCaption || !FShownText.isEmpty() || !isVisible() || !updatesEnabled() ||
+        d.label != rectInWindow()) {
+        return false;
+    }
+    // The window's picture must hold what the caption was drawn to follow: a change of looks
+    // painted since (colours, font, what lies below) refuses it.
+    if (!d.area.isEmpty() && !PutInBackingStore(window(), d.area, d.picture, d.beforePicture)) {
+        return false;
+    }
+    setCaptionQuietly(d.caption);
+    return true;
 }
 
 void TQenLabel::updateText(const QString& before, QSize was) {

@@ -418,3 +418,76 @@ TEST(QenLabelTick, ALineInPiecesIsDrawnAsTheWholeLine) {
         }
     }
 }
+
+// Captions drawn ahead (a clock's next seconds) and shown in turn leave in the window's picture
+// what a full paint of the window shows, for a transparent line over the window's colour and an
+// opaque one, and only the part that changed is put.
+TEST(QenLabelAhead, CaptionsDrawnAheadShowWhatAFullPaintShows) {
+    QWidget window;
+    fillWith(window, QColor(20, 60, 110));
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label->SetFont(font);
+    label->SetColor(TColor(0x00302010));
+    label->SetAlignment(taCenter);
+    label->setGeometry(3, 7, 180, 16);
+    window.show();
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        label->SetTransparent(transparent);
+        label->SetCaption("2026/12/31 23:59:56");
+        QApplication::processEvents();
+        const QStringList next{"2026/12/31 23:59:57", "2026/12/31 23:59:58", "2026/12/31 23:59:59",
+                               "2027/01/01 00:00:00"};
+        const QList<TQenLabel::DrawnAhead> ahead = label->DrawAhead(next);
+        ASSERT_EQ(ahead.size(), next.size());
+        EXPECT_EQ(label->Caption(), "2026/12/31 23:59:56") << "drawing ahead changes nothing shown";
+        for (const TQenLabel::DrawnAhead& d : ahead) {
+            ASSERT_TRUE(label->ShowDrawnAhead(d)) << d.caption.toStdString();
+            EXPECT_EQ(label->Caption(), d.caption);
+            const QImage full = grab(&window);
+            EXPECT_TRUE(onScreen() == full) << d.caption.toStdString();
+            EXPECT_TRUE(d.picture == full.copy(d.area)) << d.caption.toStdString();
+            EXPECT_TRUE(label->geometry().contains(d.area)) << d.caption.toStdString();
+        }
+        EXPECT_LT(ahead[0].area.width(), label->width() / 4) << "a second's digit, not the line";
+    }
+}
+
+TEST(QenLabelAhead, ACaptionDrawnAheadIsRefusedOutOfTurnOrWhereTheWindowChanged) {
+    QWidget window;
+    fillWith(window, QColor(20, 60, 110));
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    label->SetTransparent(true);
+    label->setGeometry(3, 7, 180, 16);
+    window.show();
+    label->SetCaption("12:00:00");
+    QApplication::processEvents();
+    QList<TQenLabel::DrawnAhead> ahead = label->DrawAhead({"12:00:01", "12:00:02"});
+    ASSERT_EQ(ahead.size(), 2);
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[1])) << "out of turn";
+    // What shows through the line was painted anew in another colour.
+    fillWith(window, QColor(90, 10, 10));
+    QApplication::processEvents();
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "drawn over the old colour";
+    EXPECT_EQ(label->Caption(), "12:00:00");
+    ahead = label->DrawAhead({"12:00:01"});
+    label->move(4, 7);
+    QApplication::processEvents();
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "the line moved";
+    ahead = label->DrawAhead({"12:00:01"});
+    label->SetCaption("12:00:05");
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "the caption moved on";
+    // A shorter form shown in the caption's place is not drawn ahead.
+    label->SetShownText("12:00");
+    EXPECT_TRUE(label->DrawAhead({"12:00:06"}).isEmpty());
+    EXPECT_EQ(label->Caption(), "12:00:05");
+}
