@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -374,6 +375,77 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
     }
     EXPECT_GE(compared, 3);
     EXPECT_TRUE(hidden(h.geometry(win))) << describe(h.geometry(win));
+}
+
+// Held out by the hot key, with the status line showing the clock: each second the tab and the
+// status line move on, and what the screen shows is what the program itself shows again when
+// both windows are exposed (another window over them taken away) within the same second.
+TEST_F(EdgeDragTest, HeldClocksShowWhatTheProgramShowsAgainOnExposure) {
+    ASSERT_NO_FATAL_FAILURE(startAndWaitHidden());
+    h.movePointer({900, 700});
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    const QRect g = h.waitForGeometry(win, out, kWaitMs);
+    ASSERT_TRUE(out(g)) << "Ctrl+Q did not bring it out: " << describe(g);
+    const auto t = tab();
+    ASSERT_TRUE(t);
+    const QRect tg = h.geometry(t->id);
+    ASSERT_FALSE(tg.isEmpty());
+    xcb_connection_t* c = h.windows().connection();
+    QImage previousTab, previousWindow;
+    qint64 lastSecond = 0;
+    int compared = 0;
+    for (int attempt = 0; attempt < 14 && compared < 5; ++attempt) {
+        // A quarter of a second into a new second: its tick (just after the full second) is done.
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        while (now / 1000 == lastSecond || now % 1000 < 250 || now % 1000 > 400) {
+            QThread::msleep(5);
+            now = QDateTime::currentMSecsSinceEpoch();
+        }
+        const qint64 second = now / 1000;
+        lastSecond = second;
+        const QImage shownTab = h.grab(tg);
+        const QImage shownWindow = h.grab(g);
+        const WindowId cover = createOtherWindow(h, g.united(tg).adjusted(-2, -2, 2, 2));
+        E2eHarness::waitUntil([&] { return h.grab(tg) != shownTab && h.grab(g) != shownWindow; }, 300);
+        xcb_destroy_window(c, xcb_window_t(cover));
+        xcb_flush(c);
+        // Compared only when the exposure was answered within the second (the next tick comes
+        // just after it).
+        QImage againTab, againWindow;
+        E2eHarness::waitUntil(
+            [&] {
+                againTab = h.grab(tg);
+                againWindow = h.grab(g);
+                return againTab == shownTab && againWindow == shownWindow;
+            },
+            int(std::max<qint64>(0, (second + 1) * 1000 - 50 - QDateTime::currentMSecsSinceEpoch())));
+        if (QDateTime::currentMSecsSinceEpoch() >= (second + 1) * 1000 - 50) {
+            continue;
+        }
+        EXPECT_TRUE(againTab == shownTab) << "the exposed tab differs from the ticking one, second " << second;
+        EXPECT_TRUE(againWindow == shownWindow)
+            << "the exposed calendar differs from the ticking one, second " << second;
+        if (!previousTab.isNull()) {
+            EXPECT_TRUE(shownTab != previousTab) << "the tab's clock did not move, second " << second;
+            // Nothing but the status line's clock changes in the calendar: a band one line high.
+            ASSERT_EQ(shownWindow.size(), previousWindow.size());
+            int top = shownWindow.height(), bottom = -1;
+            for (int y = 0; y < shownWindow.height(); ++y) {
+                if (std::memcmp(shownWindow.constScanLine(y), previousWindow.constScanLine(y),
+                                size_t(shownWindow.bytesPerLine())) != 0) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            }
+            EXPECT_GE(bottom, 0) << "the status line's clock did not move, second " << second;
+            EXPECT_LT(bottom - top, 30) << "more than the status line changed, second " << second;
+        }
+        previousTab = shownTab;
+        previousWindow = shownWindow;
+        ++compared;
+    }
+    EXPECT_GE(compared, 4);
+    EXPECT_TRUE(out(h.geometry(win))) << describe(h.geometry(win));
 }
 
 // Two monitors side by side, the calendar on the left one: the context menu's monitor item 2
