@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -304,7 +305,10 @@ private:
     void updateStatusLine(bool evenWhenHidden = false);
     // The status line's clock draws the rest of the minute ahead after a second that changed
     // nothing but the clock; each tab clock tick then shows the next one (false: the full way).
-    void drawStatusLineAhead(qint64 second);
+    void drawStatusLineAhead(qint64 second, bool admin);
+    // The status line's text for a status at now, and its shorter form where the administrator
+    // mark would not fit whole (empty: the text itself).
+    std::pair<QString, QString> statusLineTexts(const QString& status, TDateTime now, bool admin) const;
     bool showStatusLineAhead();
     void setTabCaption();
     // Every move of the window goes through here: while held, the window is kept on its edge and

@@ -495,29 +495,39 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
     const bool admin = clock && QenCommon().RunIsAdmin();
     const TDateTime now = ::Now();
+    const auto [text, shown] = statusLineTexts(status, now, admin);
+    if (!admin) {
+        if (text == FLastStatus) {
+            return;
+        }
+        FLastStatus = text;
+        LBL_STATUS->SetCaption(text);
+    } else {
+        // The text and its shorter form are set together, so that the line is repainted only
+        // where what it shows changes.
+        FLastStatus = text;
+        LBL_STATUS->SetCaption(text, shown);
+    }
+    if (clock && clockOnly) {
+        drawStatusLineAhead(second, admin);
+    }
+}
+
+std::pair<QString, QString> TFRM_ORVANE::statusLineTexts(const QString& status, TDateTime now, bool admin) const {
     const QString text = StatusLineText(status, V_BLANKSTATUS, now, admin);
     if (!admin) {
-        if (text != FLastStatus) {
-            FLastStatus = text;
-            LBL_STATUS->SetCaption(text);
-            if (clock && clockOnly) {
-                drawStatusLineAhead(second);
-            }
-        }
-        return;
+        return {text, QString()};
     }
     // The administrator mark stays whole within the line's margins: where the whole text does
     // not fit, a shorter clock is drawn in its place. The line measures the clocks with the
-    // pieces it draws them from. The text and its shorter form are set together, so that the
-    // line is repainted only where what it shows changes.
+    // pieces it draws them from.
     const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
     const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
                                          [&](const QString& t) { return qRound(LBL_STATUS->LineWidth(t)) <= room; });
-    FLastStatus = text;
-    LBL_STATUS->SetCaption(text, shown == text ? QString() : shown);
+    return {text, shown == text ? QString() : shown};
 }
 
-void TFRM_ORVANE::drawStatusLineAhead(qint64 second) {
+void TFRM_ORVANE::drawStatusLineAhead(qint64 second, bool admin) {
     FStatusAhead.Clear();
     // The tab's clock brings each second on; without it every second takes the full way.
     if (!FRM_TAB->ClockRunning() || !tickAheadWanted() || !statusLineClockTicks()) {
@@ -534,11 +544,14 @@ void TFRM_ORVANE::drawStatusLineAhead(qint64 second) {
     DecodeTime(now, h, n, s, ms);
     const TDateTime secondStart = now - ms / 86400000.0;
     QStringList captions;
+    QStringList shownTexts;
     for (int k = 1; s + k < 60; ++k) {
-        captions.append(StatusLineText(QString(), QString(), secondStart + (k + 0.5) / 86400.0, false));
+        auto [text, shown] = statusLineTexts(QString(), secondStart + (k + 0.5) / 86400.0, admin);
+        captions.append(std::move(text));
+        shownTexts.append(std::move(shown));
     }
     if (!captions.isEmpty()) {
-        FStatusAhead.Set(LBL_STATUS->DrawAhead(captions), second + 1);
+        FStatusAhead.Set(LBL_STATUS->DrawAhead(captions, shownTexts), second + 1);
     }
 }
 
@@ -548,9 +561,9 @@ bool TFRM_ORVANE::showStatusLineAhead() {
     }
     const qint64 second = ::CurrentSecond();
     const TQenLabel::DrawnAhead* d = FStatusAhead.Due(second);
-    // Only while the line shows the plain clock up to its last second, and nothing but a tick
-    // happens (a day under the pointer, the blank status, a slide or the pointer's watch take
-    // the full way).
+    // Only while the line shows the clock up to its last second, and nothing but a tick happens
+    // (a day under the pointer, the blank status, a slide or the pointer's watch take the full
+    // way).
     if (!d || !tickAheadWanted() || !statusLineClockTicks() || FLastStatusSecond != second - 1 ||
         FLastStatus != d->before || !LBL_STATUS->ShowDrawnAhead(*d)) {
         FStatusAhead.Clear();

@@ -86,21 +86,21 @@ void TQenLabel::SetShownText(const QString& v) {
     updateText(before, size());
 }
 
-void TQenLabel::setCaptionQuietly(const QString& caption) {
+void TQenLabel::setCaptionQuietly(const QString& caption, const QString& shownText) {
     if (FCaption != caption) {
         FCaption = caption;
         FTextSizeKnown = false;
     }
-    FShownText.clear();
+    FShownText = shownText;
 }
 
 QRect TQenLabel::rectInWindow() const {
     return QRect(mapTo(window(), QPoint(0, 0)), size());
 }
 
-QList<TQenLabel::DrawnAhead> TQenLabel::DrawAhead(const QStringList& captions) {
+QList<TQenLabel::DrawnAhead> TQenLabel::DrawAhead(const QStringList& captions, const QStringList& shownTexts) {
     QList<DrawnAhead> ahead;
-    if (FAutoSize || !FShownText.isEmpty() || !isVisible() || !updatesEnabled() || size().isEmpty()) {
+    if (FAutoSize || !isVisible() || !updatesEnabled() || size().isEmpty()) {
         return ahead;
     }
     // Each caption is drawn as the whole window would paint the label's place, which holds
@@ -108,24 +108,35 @@ QList<TQenLabel::DrawnAhead> TQenLabel::DrawAhead(const QStringList& captions) {
     // where the two pictures differ.
     QWidget* top = window();
     const QRect label = rectInWindow();
-    const QString shown = FCaption;
+    const QString caption = FCaption;
+    const QString shownText = FShownText;
     QImage before = RenderWindowArea(top, label);
     ahead.reserve(captions.size());
-    for (const QString& caption : captions) {
-        const QString beforeCaption = FCaption;
-        setCaptionQuietly(caption);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        DrawnAhead d{captions[i], shownTexts.value(i), FCaption, FShownText, {}, {}, {}, label};
+        const QString drawnBefore = ShownText();
+        setCaptionQuietly(d.caption, d.shownText);
+        if (ShownText() == drawnBefore) {
+            // The same text draws the same pixels: nothing to put.
+            ahead.append(std::move(d));
+            continue;
+        }
         QImage after = RenderWindowArea(top, label);
         const QRect changed = DifferingArea(before, after);
-        ahead.append(DrawnAhead{caption, beforeCaption, changed.translated(label.topLeft()), after.copy(changed),
-                                before.copy(changed), label});
+        d.area = changed.translated(label.topLeft());
+        if (!changed.isEmpty()) { // (an empty rectangle would copy the whole picture)
+            d.picture = after.copy(changed);
+            d.beforePicture = before.copy(changed);
+        }
+        ahead.append(std::move(d));
         before = std::move(after);
     }
-    setCaptionQuietly(shown);
+    setCaptionQuietly(caption, shownText);
     return ahead;
 }
 
 bool TQenLabel::ShowDrawnAhead(const DrawnAhead& d) {
-    if (d.before != FCaption || !FShownText.isEmpty() || !isVisible() || !updatesEnabled() ||
+    if (d.before != FCaption || d.beforeShownText != FShownText || !isVisible() || !updatesEnabled() ||
         d.label != rectInWindow()) {
         return false;
     }
@@ -134,7 +145,7 @@ bool TQenLabel::ShowDrawnAhead(const DrawnAhead& d) {
     if (!d.area.isEmpty() && !PutInBackingStore(window(), d.area, d.picture, d.beforePicture)) {
         return false;
     }
-    setCaptionQuietly(d.caption);
+    setCaptionQuietly(d.caption, d.shownText);
     return true;
 }
 

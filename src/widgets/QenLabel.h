@@ -89,7 +89,9 @@ public:
     // that part shows before and after.
     struct DrawnAhead {
         QString caption;
+        QString shownText;
         QString before;
+        QString beforeShownText;
         QRect area;
         QImage picture;
         QImage beforePicture;
@@ -97,9 +99,10 @@ public:
         QRect label;
     };
     // Draws captions ahead, each following the one before it, the first following the caption
-    // shown, as a paint of the window draws them (with what lies below the label). Empty when the
-    // label shows a shorter form of its caption, sizes itself to it, or is not on the screen.
-    QList<DrawnAhead> DrawAhead(const QStringList& captions);
+    // shown, as a paint of the window draws them (with what lies below the label); shownTexts,
+    // when given, holds each one's shorter form (empty: the caption itself). Empty when the label
+    // sizes itself to its caption or is not on the screen.
+    QList<DrawnAhead> DrawAhead(const QStringList& captions, const QStringList& shownTexts = {});
     // Shows a caption drawn ahead, which must follow the caption shown, where the window's picture
     // still holds what it was drawn to follow: the label takes it as its caption and its picture
     // goes into the window's picture, which the toolkit shows again when the window is exposed.
@@ -137,8 +140,8 @@ private:
     qreal lineStart(const QRect& tr, qreal width) const;
     void RebuildGradient();
     int BevelTotal() const;
-    // Takes a caption, with no shorter form, without repainting anything.
-    void setCaptionQuietly(const QString& caption);
+    // Takes a caption and its shorter form without repainting anything.
+    void setCaptionQuietly(const QString& caption, const QString& shownText);
     QRect rectInWindow() const;
 
     QString FCaption;

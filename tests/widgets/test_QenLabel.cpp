@@ -421,7 +421,8 @@ TEST(QenLabelTick, ALineInPiecesIsDrawnAsTheWholeLine) {
 
 // Captions drawn ahead (a clock's next seconds) and shown in turn leave in the window's picture
 // what a full paint of the window shows, for a transparent line over the window's colour and an
-// opaque one, and only the part that changed is put.
+// opaque one, with and without shorter forms shown in their place; only the part that changed is
+// put, and nothing where what is shown stays.
 TEST(QenLabelAhead, CaptionsDrawnAheadShowWhatAFullPaintShows) {
     QWidget window;
     fillWith(window, QColor(20, 60, 110));
@@ -439,25 +440,53 @@ TEST(QenLabelAhead, CaptionsDrawnAheadShowWhatAFullPaintShows) {
     const auto onScreen = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     };
+    const QString mark = QStringLiteral(" *管理者として実行中");
+    const QStringList clocks{"2026/12/31 23:59:57", "2026/12/31 23:59:58", "2026/12/31 23:59:59",
+                             "2027/01/01 00:00:00"};
+    struct Case {
+        const char* name;
+        QString from, fromShown;
+        QStringList captions, shown;
+        // Whether the first step changes one digit only, and whether a step shows the same.
+        bool oneDigit, sameShown;
+    };
+    QStringList marked, shortened, shortest;
+    for (const QString& clock : clocks) {
+        marked << clock + mark;
+        shortened << clock.mid(11) + mark;
+        shortest << clock.mid(11, 5) + mark;
+    }
+    const QString from = QStringLiteral("2026/12/31 23:59:56");
+    const Case cases[] = {{"plain", from, {}, clocks, {}, true, false},
+                          {"shorter forms", from + mark, from.mid(11) + mark, marked, shortened, true, false},
+                          {"shortest forms", from + mark, from.mid(11, 5) + mark, marked, shortest, false, true}};
     for (bool transparent : {true, false}) {
-        SCOPED_TRACE(transparent ? "transparent" : "opaque");
-        label->SetTransparent(transparent);
-        label->SetCaption("2026/12/31 23:59:56");
-        QApplication::processEvents();
-        const QStringList next{"2026/12/31 23:59:57", "2026/12/31 23:59:58", "2026/12/31 23:59:59",
-                               "2027/01/01 00:00:00"};
-        const QList<TQenLabel::DrawnAhead> ahead = label->DrawAhead(next);
-        ASSERT_EQ(ahead.size(), next.size());
-        EXPECT_EQ(label->Caption(), "2026/12/31 23:59:56") << "drawing ahead changes nothing shown";
-        for (const TQenLabel::DrawnAhead& d : ahead) {
-            ASSERT_TRUE(label->ShowDrawnAhead(d)) << d.caption.toStdString();
-            EXPECT_EQ(label->Caption(), d.caption);
-            const QImage full = grab(&window);
-            EXPECT_TRUE(onScreen() == full) << d.caption.toStdString();
-            EXPECT_TRUE(d.picture == full.copy(d.area)) << d.caption.toStdString();
-            EXPECT_TRUE(label->geometry().contains(d.area)) << d.caption.toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (transparent ? "transparent " : "opaque ") << c.name);
+            label->SetTransparent(transparent);
+            label->SetCaption(c.from, c.fromShown);
+            QApplication::processEvents();
+            const QString shownBefore = label->ShownText();
+            const QList<TQenLabel::DrawnAhead> ahead = label->DrawAhead(c.captions, c.shown);
+            ASSERT_EQ(ahead.size(), c.captions.size());
+            EXPECT_EQ(label->ShownText(), shownBefore) << "drawing ahead changes nothing shown";
+            int unchanged = 0;
+            for (const TQenLabel::DrawnAhead& d : ahead) {
+                ASSERT_TRUE(label->ShowDrawnAhead(d)) << d.caption.toStdString();
+                EXPECT_EQ(label->Caption(), d.caption);
+                const QImage full = grab(&window);
+                EXPECT_TRUE(onScreen() == full) << d.caption.toStdString();
+                if (!d.area.isEmpty()) {
+                    EXPECT_TRUE(d.picture == full.copy(d.area)) << d.caption.toStdString();
+                    EXPECT_TRUE(label->geometry().contains(d.area)) << d.caption.toStdString();
+                }
+                unchanged += d.area.isEmpty();
+            }
+            if (c.oneDigit) {
+                EXPECT_LT(ahead[0].area.width(), label->width() / 4) << "a second's digit, not the line";
+            }
+            EXPECT_EQ(unchanged > 0, c.sameShown);
         }
-        EXPECT_LT(ahead[0].area.width(), label->width() / 4) << "a second's digit, not the line";
     }
 }
 
@@ -486,8 +515,9 @@ TEST(QenLabelAhead, ACaptionDrawnAheadIsRefusedOutOfTurnOrWhereTheWindowChanged)
     ahead = label->DrawAhead({"12:00:01"});
     label->SetCaption("12:00:05");
     EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "the caption moved on";
-    // A shorter form shown in the caption's place is not drawn ahead.
+    ahead = label->DrawAhead({"12:00:06"});
     label->SetShownText("12:00");
-    EXPECT_TRUE(label->DrawAhead({"12:00:06"}).isEmpty());
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "a shorter form is shown in its place";
     EXPECT_EQ(label->Caption(), "12:00:05");
+    EXPECT_EQ(label->ShownText(), "12:00");
 }
