@@ -327,6 +327,17 @@ TEST_F(EdgeDragTest, ActivationByAnotherProgramGoesBackToTheWindowBelow) {
     h.screenshot(QStringLiteral("edge_activation_kept_after_click"));
 }
 
+// Waits until a quarter of a second into a second after last (by when its tick, just after the
+// full second, is done) and returns that second.
+qint64 quarterIntoANewSecond(qint64 last) {
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    while (now / 1000 == last || now % 1000 < 250 || now % 1000 > 400) {
+        QThread::msleep(5);
+        now = QDateTime::currentMSecsSinceEpoch();
+    }
+    return now / 1000;
+}
+
 // Hidden, the tab's clock ticks on by pictures drawn ahead and put straight on the tab: each
 // second the screen shows a new time, and what it shows is what the program itself shows again
 // when the tab is exposed (another window over it taken away) within the same second.
@@ -341,13 +352,7 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
     qint64 lastSecond = 0;
     int compared = 0;
     for (int attempt = 0; attempt < 12 && compared < 4; ++attempt) {
-        // A quarter of a second into a new second: its tick (just after the full second) is done.
-        qint64 now = QDateTime::currentMSecsSinceEpoch();
-        while (now / 1000 == lastSecond || now % 1000 < 250 || now % 1000 > 400) {
-            QThread::msleep(5);
-            now = QDateTime::currentMSecsSinceEpoch();
-        }
-        const qint64 second = now / 1000;
+        const qint64 second = quarterIntoANewSecond(lastSecond);
         lastSecond = second;
         const QImage shown = h.grab(tg);
         const WindowId cover = createOtherWindow(h, tg.adjusted(-2, -2, 2, 2));
@@ -395,13 +400,7 @@ TEST_F(EdgeDragTest, HeldClocksShowWhatTheProgramShowsAgainOnExposure) {
     qint64 lastSecond = 0;
     int compared = 0;
     for (int attempt = 0; attempt < 14 && compared < 5; ++attempt) {
-        // A quarter of a second into a new second: its tick (just after the full second) is done.
-        qint64 now = QDateTime::currentMSecsSinceEpoch();
-        while (now / 1000 == lastSecond || now % 1000 < 250 || now % 1000 > 400) {
-            QThread::msleep(5);
-            now = QDateTime::currentMSecsSinceEpoch();
-        }
-        const qint64 second = now / 1000;
+        const qint64 second = quarterIntoANewSecond(lastSecond);
         lastSecond = second;
         const QImage shownTab = h.grab(tg);
         const QImage shownWindow = h.grab(g);

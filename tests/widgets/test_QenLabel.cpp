@@ -47,6 +47,21 @@ void fillWith(QWidget& w, const QColor& c) {
     w.setPalette(pal);
 }
 
+// A window in one colour holding a clock's line of 180 x 16 px, white on a dark colour of its own.
+TQenLabel* clockLineIn(QWidget& window) {
+    fillWith(window, QColor(20, 60, 110));
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label->SetFont(font);
+    label->SetColor(TColor(0x00302010));
+    label->setGeometry(3, 7, 180, 16);
+    return label;
+}
+
 } // namespace
 
 struct AutoSizeCase {
@@ -294,18 +309,9 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
         {"Tokyo fi11", "Tokyo fi12"},
     };
     QWidget window;
-    fillWith(window, QColor(20, 60, 110));
-    window.resize(200, 30);
-    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
-    TFont font;
-    font.Name = QStringLiteral("DejaVu Sans");
-    font.Height = -12;
-    font.Color = clWhite;
-    label->SetFont(font);
-    label->SetColor(TColor(0x00302010));
+    TQenLabel* label = clockLineIn(window);
     label->SetLeftMargins(6);
     label->SetRightMargins(6);
-    label->setGeometry(3, 7, 180, 16);
     window.show();
     // What reached the window's screen, painted piece by piece.
     const auto onScreen = [&] {
@@ -425,17 +431,8 @@ TEST(QenLabelTick, ALineInPiecesIsDrawnAsTheWholeLine) {
 // put, and nothing where what is shown stays.
 TEST(QenLabelAhead, CaptionsDrawnAheadShowWhatAFullPaintShows) {
     QWidget window;
-    fillWith(window, QColor(20, 60, 110));
-    window.resize(200, 30);
-    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
-    TFont font;
-    font.Name = QStringLiteral("DejaVu Sans");
-    font.Height = -12;
-    font.Color = clWhite;
-    label->SetFont(font);
-    label->SetColor(TColor(0x00302010));
+    TQenLabel* label = clockLineIn(window);
     label->SetAlignment(taCenter);
-    label->setGeometry(3, 7, 180, 16);
     window.show();
     const auto onScreen = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
