@@ -67,10 +67,10 @@ public:
 
     void FormCreate();
 
-    // While wanted() says so (the calendar hidden: nothing but the tab changes each second), the
-    // clock draws the rest of each minute's seconds ahead at the minute's first tick, and each
-    // following tick puts the next one on the screen as it was drawn, instead of formatting,
-    // laying out and repainting the caption every second.
+    // While wanted() says so (the calendar hidden or held: nothing but the clocks change each
+    // second), the clock draws the rest of each minute's seconds ahead at the minute's first tick,
+    // and each following tick puts the next one on the screen as it was drawn, instead of
+    // formatting, laying out and repainting the caption every second.
     void SetDrawAheadWanted(std::function<bool()> wanted) { FDrawAheadWanted = std::move(wanted); }
     // The last tick showed a second drawn ahead.
     bool LastTickDrawnAhead() const { return FTickDrawnAhead; }
