@@ -10,3 +10,6 @@ inline const QEvent::Type CM_MOUSELEAVE = static_cast<QEvent::Type>(QEvent::User
 // Arm the dwell timer / cancel it and slide back.
 inline const QEvent::Type UM_EDGE_ENTER = static_cast<QEvent::Type>(QEvent::User + 0x401);
 inline const QEvent::Type UM_EDGE_LEAVE = static_cast<QEvent::Type>(QEvent::User + 0x402);
+// The seconds' thread woke the main thread to take over from it (see QuietTicker): nothing else
+// to do.
+inline const QEvent::Type UM_QUIET_WAKE = static_cast<QEvent::Type>(QEvent::User + 0x403);

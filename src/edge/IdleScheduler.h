@@ -22,7 +22,7 @@ public:
     bool againPending() const { return FAgain.isActive(); }
     // Milliseconds until that pass (-1: none asked for).
     int againIn() const { return FAgain.remainingTime(); }
-    // The wake being handled has changed nothing a pass looks at (only the tab's clock showed a
+    // The wake being handled has changed nothing a pass looks at (only the clocks showed a
     // second drawn ahead): no pass follows it, unless another event is delivered before the loop
     // waits again.
     void skipPassUnlessEvents();

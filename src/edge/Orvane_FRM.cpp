@@ -1,5 +1,8 @@
 #include "edge/Orvane_FRM.h"
 
+#include "edge/OrvaneApplication.h"
+#include "edge/QuietTicker.h"
+
 #include "calendar/CALSetting.h"
 #include "calendar/Frame_CAL.h"
 #include "edge/EdgeEvents.h"
@@ -81,6 +84,10 @@ TFRM_ORVANE::TFRM_ORVANE(const QString& programFilePath)
 
 TFRM_ORVANE::~TFRM_ORVANE() {
     qApp->removeEventFilter(this);
+    if (FQuiet) {
+        OrvaneApplication::BeforeNextEvent({});
+        FQuiet.reset();
+    }
     // FormDestroy: the months first (they belong to PNL_CAL but report to CALSetting), then the
     // tab, which has no owner.
     CALSetting.reset();

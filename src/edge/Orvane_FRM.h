@@ -14,6 +14,8 @@
 #include "platform/os/WindowService.h"
 #include "storage/CalendarLook.h"
 #include "storage/LayeredSettings.h"
+#include "widgets/DrawnAhead.h"
+#include "widgets/QenLabel.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,8 +24,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 
 class QAction;
+class QuietTicker;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -40,7 +44,6 @@ class TIniVx;
 class TMemoStore;
 class TQenButton;
 class TQenHighDPI;
-class TQenLabel;
 
 // The version shown in the menu and, until the first pointer move, in the status line.
 inline constexpr char kOrvaneVersion[] = "Ver " ORVANE_VERSION;
@@ -290,12 +293,35 @@ private:
     // The tab's clock showed a new second.
     void tabClockTicked();
     bool hiddenLookWanted() const;
+    // Hidden or held (not sliding, not out by the pointer, which is looked at between seconds):
+    // a second of the clocks changes nothing else, and may be shown as drawn ahead.
+    bool tickAheadWanted() const;
+    // The status line shows the clock, up to date but for the second: a tick must bring it on.
+    bool statusLineClockTicks() const;
     void finishHiddenLook();
     // The next look at the pointer while out by the pointer (see armPointerPoll in the edge code).
     void armPointerPoll();
     // The hidden poll runs on its own timer only while no tab clock ticks.
     void armHiddenPoll();
     void updateStatusLine(bool evenWhenHidden = false);
+    // The status line's clock draws the rest of the minute ahead after a second that changed
+    // nothing but the clock; each tab clock tick then shows the next one (false: the full way).
+    void drawStatusLineAhead(qint64 second, bool admin);
+    // The status line's text for a status at now, and its shorter form where the administrator
+    // mark would not fit whole (empty: the text itself).
+    std::pair<QString, QString> statusLineTexts(const QString& status, TDateTime now, bool admin) const;
+    bool showStatusLineAhead();
+    // The status line's second drawn ahead for second, shown by the line and in the window's
+    // picture (the caller puts it on the screen, then calls statusAheadShown); nullptr when it
+    // is not in turn or cannot be shown (the ones left are then forgotten).
+    const TQenLabel::DrawnAhead* statusAheadFor(qint64 second);
+    void statusAheadShown(qint64 second);
+    // After a tick that changed nothing but the clocks' seconds, the rest of the minute's
+    // seconds drawn ahead are shown from a thread of their own (with the look at the pointer
+    // that follows them while hidden), so that the main thread sleeps; before it delivers any
+    // event, it stops that thread and takes over from the last second shown.
+    void handOverSeconds();
+    void takeOverSeconds(bool withStatusLine);
     void setTabCaption();
     // Every move of the window goes through here: while held, the window is kept on its edge and
     // inside the monitor.
@@ -351,6 +377,8 @@ private:
     QString FLastStatusSource;
     QString FLastBlankStatus;
     qint64 FLastStatusSecond = -1;
+    AheadSeconds<TQenLabel::DrawnAhead> FStatusAhead;
+    std::unique_ptr<QuietTicker> FQuiet;
     // Today as the idle pass last looked it up, and the clock's second then.
     TDateTime FToday = 0;
     qint64 FTodaySecond = std::numeric_limits<qint64>::min();

@@ -10,6 +10,8 @@
 #include "edge/EdgeSlider.h"
 #include "edge/Guarded.h"
 #include "edge/IdleScheduler.h"
+#include "edge/OrvaneApplication.h"
+#include "edge/QuietTicker.h"
 #include "edge/StartupDecisions.h"
 #include "edge/StatusLine.h"
 #include "edge/TAB_FRM.h"
@@ -272,6 +274,9 @@ bool TFRM_ORVANE::event(QEvent* e) {
         edgeMouseLeave();
         return true;
     }
+    if (t == UM_QUIET_WAKE) {
+        return true; // taking the seconds back (before any event) was all it was for
+    }
     if (t == UM_EDGE_ENTER) {
         if (!FMouseIn && !FSlider->Sliding()) {
             Timer->setInterval(std::max(FLook.ResponseTime, 1));
@@ -322,6 +327,17 @@ bool TFRM_ORVANE::hiddenLookWanted() const {
     return !FSlider->Sliding() && !FMouseIn && !FSCActive && isVisible();
 }
 
+bool TFRM_ORVANE::tickAheadWanted() const {
+    return !FSlider->Sliding() && (FSCActive || !FMouseIn) && isVisible();
+}
+
+bool TFRM_ORVANE::statusLineClockTicks() const {
+    if (FRM_TAB && !FRM_TAB->MoveOK && FShown) {
+        return false; // behind the edge the line is not kept up to date (see updateStatusLine)
+    }
+    return CALSetting && CALSetting->Status().isEmpty() && V_BLANKSTATUS.isEmpty();
+}
+
 void TFRM_ORVANE::pollPointer() {
     // Crossing notifications are a hint only (none come during another client's grab); while
     // hidden a slow poll catches a pointer that rests on the sliver or the tab unnoticed. The
@@ -337,14 +353,88 @@ void TFRM_ORVANE::pollPointer() {
 
 void TFRM_ORVANE::tabClockTicked() {
     pollPointer();
-    if (FRM_TAB->LastTickDrawnAhead()) {
+    const bool statusShown = showStatusLineAhead();
+    if (FRM_TAB->LastTickDrawnAhead() && (statusShown || !statusLineClockTicks())) {
         // Only the tab's second changed, as drawn ahead: the pointer's answer is read at once
-        // (what the idle pass would do), and the rest of the pass has nothing to look at.
+        // (what the idle pass would do), and the rest of the pass has nothing to look at. The
+        // pass's other steps follow events (the pointer, the status, a display change) or come
+        // at a full minute (today's change), whose tick takes the full way.
         if (FHiddenLookQueued) {
             finishHiddenLook();
         }
         ApplicationEvents->skipPassUnlessEvents();
+        handOverSeconds();
     }
+}
+
+void TFRM_ORVANE::handOverSeconds() {
+    qint64 first = 0;
+    const QList<QuietTicker::Picture> tab = FRM_TAB->SecondsAhead(first);
+    if (tab.isEmpty()) {
+        return;
+    }
+    QList<QList<QuietTicker::Picture>> seconds;
+    for (const QuietTicker::Picture& p : tab) {
+        seconds.append({p});
+    }
+    QList<WindowId> windows{tab.first().window};
+    // A status line showing the clock goes along, its seconds drawn ahead for the same ones.
+    const bool withStatusLine = statusLineClockTicks();
+    if (withStatusLine) {
+        if (FStatusAhead.NextSecond() != first || FStatusAhead.Left() != seconds.size()) {
+            return;
+        }
+        const auto self = WindowId(winId());
+        windows.append(self);
+        for (qsizetype k = 0; k < seconds.size(); ++k) {
+            const TQenLabel::DrawnAhead& d = FStatusAhead.Ahead(k);
+            if (!d.area.isEmpty()) {
+                seconds[k].append({self, d.area.topLeft(), d.picture});
+            }
+        }
+    }
+    std::unique_ptr<WindowPainter> painter = windowService().painter(windows);
+    if (!painter) {
+        return;
+    }
+    QuietTicker::Job job;
+    job.painter = std::move(painter);
+    job.seconds = std::move(seconds);
+    job.firstSecond = first;
+    job.afterSecondMs = TFRM_TAB::kTickAfterSecondMs;
+    if (hiddenLookWanted()) {
+        // The look the hidden tick makes (see finishHiddenLook), on the geometry of now: any
+        // change to it comes with an event, which takes the seconds back first.
+        job.pointerWanted = [window = windowRect(), tab = tabRect(), shown = tabShown()](QPoint p) {
+            return PointerAtCalendar(p, window, tab, shown, false);
+        };
+    }
+    job.wake = [this](bool forThePointer) {
+        QCoreApplication::postEvent(this, new QEvent(forThePointer ? CM_MOUSEENTER : UM_QUIET_WAKE));
+    };
+    const qint64 end = first + job.seconds.size();
+    if (!OrvaneApplication::BeforeNextEvent([this, withStatusLine] { takeOverSeconds(withStatusLine); })) {
+        return;
+    }
+    if (!FQuiet) {
+        FQuiet = std::make_unique<QuietTicker>();
+    }
+    FQuiet->Start(std::move(job));
+    FRM_TAB->SleepUntilSecond(end);
+}
+
+void TFRM_ORVANE::takeOverSeconds(bool withStatusLine) {
+    const qsizetype shown = FQuiet->Stop();
+    // The status line and the tab catch up with what was put on the screen.
+    for (qsizetype k = 0; withStatusLine && k < shown; ++k) {
+        const qint64 second = FStatusAhead.NextSecond();
+        if (!statusAheadFor(second)) {
+            FLastStatusSecond = -1; // the idle pass that follows paints the line anew
+            break;
+        }
+        statusAheadShown(second);
+    }
+    FRM_TAB->TakeSecondsShown(shown);
 }
 
 void TFRM_ORVANE::finishHiddenLook() {
@@ -471,6 +561,9 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     if (second == FLastStatusSecond && status == FLastStatusSource && V_BLANKSTATUS == FLastBlankStatus) {
         return;
     }
+    // Only the clock moved on: the rest of its minute may be drawn ahead.
+    const bool clockOnly =
+        second != FLastStatusSecond && status == FLastStatusSource && V_BLANKSTATUS == FLastBlankStatus;
     FLastStatusSecond = second;
     FLastStatusSource = status;
     FLastBlankStatus = V_BLANKSTATUS;
@@ -478,23 +571,101 @@ void TFRM_ORVANE::updateStatusLine(bool evenWhenHidden) {
     const bool clock = status.isEmpty() && V_BLANKSTATUS.isEmpty();
     const bool admin = clock && QenCommon().RunIsAdmin();
     const TDateTime now = ::Now();
+    const auto [text, shown] = statusLineTexts(status, now, admin);
+    if (!admin) {
+        if (text == FLastStatus) {
+            return;
+        }
+        FLastStatus = text;
+        LBL_STATUS->SetCaption(text);
+    } else {
+        // The text and its shorter form are set together, so that the line is repainted only
+        // where what it shows changes.
+        FLastStatus = text;
+        LBL_STATUS->SetCaption(text, shown);
+    }
+    if (clock && clockOnly) {
+        drawStatusLineAhead(second, admin);
+    }
+}
+
+std::pair<QString, QString> TFRM_ORVANE::statusLineTexts(const QString& status, TDateTime now, bool admin) const {
     const QString text = StatusLineText(status, V_BLANKSTATUS, now, admin);
     if (!admin) {
-        if (text != FLastStatus) {
-            FLastStatus = text;
-            LBL_STATUS->SetCaption(text);
-        }
-        return;
+        return {text, QString()};
     }
     // The administrator mark stays whole within the line's margins: where the whole text does
     // not fit, a shorter clock is drawn in its place. The line measures the clocks with the
-    // pieces it draws them from. The text and its shorter form are set together, so that the
-    // line is repainted only where what it shows changes.
+    // pieces it draws them from.
     const int room = LBL_STATUS->width() - LBL_STATUS->LeftMargins() - LBL_STATUS->RightMargins();
     const QString shown = StatusLineText(status, V_BLANKSTATUS, now, admin,
                                          [&](const QString& t) { return qRound(LBL_STATUS->LineWidth(t)) <= room; });
-    FLastStatus = text;
-    LBL_STATUS->SetCaption(text, shown == text ? QString() : shown);
+    return {text, shown == text ? QString() : shown};
+}
+
+void TFRM_ORVANE::drawStatusLineAhead(qint64 second, bool admin) {
+    FStatusAhead.Clear();
+    // The tab's clock brings each second on; without it every second takes the full way.
+    if (!FRM_TAB->ClockRunning() || !tickAheadWanted() || !statusLineClockTicks()) {
+        return;
+    }
+    // Ahead of the second just shown only if it has not passed meanwhile: now is then within it.
+    const TDateTime now = ::Now();
+    if (::CurrentSecond() != second) {
+        return;
+    }
+    // Up to the minute's last second, as the tab's clock: a full minute's tick takes the full
+    // way. Each formatted half a second into its second.
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(now, h, n, s, ms);
+    const TDateTime secondStart = now - ms / 86400000.0;
+    QStringList captions;
+    QStringList shownTexts;
+    for (int k = 1; s + k < 60; ++k) {
+        auto [text, shown] = statusLineTexts(QString(), secondStart + (k + 0.5) / 86400.0, admin);
+        captions.append(std::move(text));
+        shownTexts.append(std::move(shown));
+    }
+    if (!captions.isEmpty()) {
+        FStatusAhead.Set(LBL_STATUS->DrawAhead(captions, shownTexts), second + 1);
+    }
+}
+
+const TQenLabel::DrawnAhead* TFRM_ORVANE::statusAheadFor(qint64 second) {
+    if (FStatusAhead.Empty()) {
+        return nullptr;
+    }
+    const TQenLabel::DrawnAhead* d = FStatusAhead.Due(second);
+    // Only while the line shows the clock up to its last second, and nothing but a tick happens
+    // (a day under the pointer, the blank status, a slide or the pointer's watch take the full
+    // way).
+    if (!d || !tickAheadWanted() || !statusLineClockTicks() || FLastStatusSecond != second - 1 ||
+        FLastStatus != d->before || !LBL_STATUS->ShowDrawnAhead(*d)) {
+        FStatusAhead.Clear();
+        return nullptr;
+    }
+    return d;
+}
+
+void TFRM_ORVANE::statusAheadShown(qint64 second) {
+    // Before the step is let go: the last one's going clears them all.
+    FLastStatus = FStatusAhead.Ahead(0).caption;
+    FLastStatusSecond = second;
+    FStatusAhead.Shown();
+}
+
+bool TFRM_ORVANE::showStatusLineAhead() {
+    const qint64 second = ::CurrentSecond();
+    const TQenLabel::DrawnAhead* d = statusAheadFor(second);
+    if (!d) {
+        return false;
+    }
+    if (!d->area.isEmpty() && !windowService().putImage(WindowId(winId()), d->area.topLeft(), d->picture)) {
+        // The window's picture has it: the toolkit sends it on.
+        LBL_STATUS->update(d->area.translated(-d->label.topLeft()));
+    }
+    statusAheadShown(second);
+    return true;
 }
 
 void TFRM_ORVANE::setTabCaption() {

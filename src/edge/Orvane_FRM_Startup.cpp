@@ -244,17 +244,8 @@ void TFRM_ORVANE::CreateTabAndCalendar() {
     // A running tab clock wakes the program once a second anyway: the hidden poll rides on its
     // tick rather than waking it a second time.
     connect(FRM_TAB.get(), &TFRM_TAB::ClockTicked, this, &TFRM_ORVANE::tabClockTicked);
-    // Hidden, nothing but the tab's second changes from one second to the next.
-    FRM_TAB->SetDrawAheadWanted([this] { return hiddenLookWanted(); });
-    // Behind the edge, the pointer resting on the calendar brings it out (see finishHiddenLook).
-    FRM_TAB->SetRestingPointerTest([this]() -> TFRM_TAB::PointerTest {
-        if (!hiddenLookWanted()) {
-            return {};
-        }
-        return [window = windowRect(), tab = tabRect(), shown = tabShown()](QPoint p) {
-            return PointerAtCalendar(p, window, tab, shown, false);
-        };
-    });
+    // Hidden or held, nothing but the clocks' seconds changes from one second to the next.
+    FRM_TAB->SetDrawAheadWanted([this] { return tickAheadWanted(); });
     CALSetting = std::make_unique<TCALSetting>([] { return new TFrame_CAL(nullptr); });
 }
 

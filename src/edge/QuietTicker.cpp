@@ -61,7 +61,7 @@ void QuietTicker::run() {
         const auto stillThis = [&] { return FQuit || !FJob || FJobNumber != number; };
         bool wake = false;
         bool forThePointer = false;
-        while (FShown < job.pictures.size()) {
+        while (FShown < job.seconds.size()) {
             const qint64 second = job.firstSecond + FShown;
             const system_clock::time_point due{seconds(second) + milliseconds(job.afterSecondMs)};
             // The wait follows the wall clock, as the seconds shown do.
@@ -72,14 +72,15 @@ void QuietTicker::run() {
                 wake = true;
                 break;
             }
-            const Picture& p = job.pictures[FShown];
-            job.painter->put(p.at, p.image);
+            for (const Picture& p : job.seconds[FShown]) {
+                job.painter->put(p.window, p.at, p.image);
+            }
             ++FShown;
             if (!job.pointerWanted) {
                 job.painter->flush();
                 continue;
             }
-            // The question goes out with the picture, in one write.
+            // The question goes out with the pictures, in one write.
             const std::optional<QPoint> at = job.painter->pointer();
             if (!at || job.pointerWanted(*at)) {
                 wake = true;

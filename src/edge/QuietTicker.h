@@ -20,20 +20,22 @@
 class QuietTicker {
 public:
     struct Picture {
+        WindowId window = 0;
         QPoint at; // in the window's pixels
         QImage image;
     };
     struct Job {
+        // For the display the windows are on.
         std::unique_ptr<WindowPainter> painter;
-        // One a second, the first for firstSecond (seconds since the epoch, universal time),
-        // each shown afterSecondMs after its second begins.
-        QList<Picture> pictures;
+        // The pictures of each second, the first for firstSecond (seconds since the epoch,
+        // universal time), each second's shown afterSecondMs after it begins.
+        QList<QList<Picture>> seconds;
         qint64 firstSecond = 0;
         int afterSecondMs = 0;
-        // Asked of the pointer after each picture (empty: the pointer is not asked): true when
+        // Asked of the pointer after each second (empty: the pointer is not asked): true when
         // the main thread must look at it.
         std::function<bool(QPoint)> pointerWanted;
-        // Called on the ticker's thread when it stops of itself before its last picture: for
+        // Called on the ticker's thread when it stops of itself before its last second: for
         // the pointer (it is wanted), or else because the display did not answer or a second
         // came out of turn (the clock was set, or the wake came late). It must only wake the
         // main thread.
@@ -47,7 +49,7 @@ public:
 
     // Starts showing job's pictures (a job under way is stopped first).
     void Start(Job job);
-    // Stops (waiting for a picture under way to go out) and says how many of the job's pictures
+    // Stops (waiting for a second under way to go out) and says how many of the job's seconds
     // are on the screen; 0 without a job.
     qsizetype Stop();
     bool Running() const;

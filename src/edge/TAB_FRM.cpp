@@ -1,8 +1,6 @@
 #include "edge/TAB_FRM.h"
 
 #include "edge/EdgeEvents.h"
-#include "edge/OrvaneApplication.h"
-#include "edge/QuietTicker.h"
 #include "platform/FormatDateTime.h"
 #include "platform/os/WindowService.h"
 #include "widgets/vyrLabel.h"
@@ -73,20 +71,13 @@ TFRM_TAB::TFRM_TAB(QWidget* parent, WindowService* service)
         Q_EMIT ClockTicked();
         if (!FTickDrawnAhead) {
             drawAhead();
-        } else {
-            handOverSeconds();
         }
     });
 
     FormCreate();
 }
 
-TFRM_TAB::~TFRM_TAB() {
-    if (FQuiet) {
-        OrvaneApplication::BeforeNextEvent({});
-        FQuiet.reset();
-    }
-}
+TFRM_TAB::~TFRM_TAB() = default;
 
 void TFRM_TAB::FormCreate() {
     Moving = false;
@@ -214,8 +205,7 @@ QString TFRM_TAB::clockCaption(TDateTime now) const {
 }
 
 void TFRM_TAB::drawAhead() {
-    FAhead.clear();
-    FAheadNext = 0;
+    FAhead.Clear();
     if (FClockMsec || !ClockRunning() || !FDrawAheadWanted || !FDrawAheadWanted()) {
         return;
     }
@@ -243,105 +233,74 @@ void TFRM_TAB::drawAhead() {
     if (captions.isEmpty()) {
         return;
     }
-    FAhead = LBL_TAB->DrawAhead(captions);
-    FAheadFirst = second + 1;
+    FAhead.Set(LBL_TAB->DrawAhead(captions), second + 1);
 }
 
-void TFRM_TAB::forgetAhead() {
-    FAhead.clear();
-    FAheadNext = 0;
-}
-
-const TvyrLabel::DrawnAhead* TFRM_TAB::takeNextAhead() {
-    if (FAheadNext >= FAhead.size() || !LBL_TAB->ShowDrawnAhead(FAhead[FAheadNext])) {
-        forgetAhead();
+const TvyrLabel::DrawnAhead* TFRM_TAB::aheadFor(qint64 second) {
+    const TvyrLabel::DrawnAhead* d = FAhead.Due(second);
+    if (!d || !LBL_TAB->ShowDrawnAhead(*d)) {
+        FAhead.Clear();
         return nullptr;
     }
-    FClockSecond = FAheadFirst + FAheadNext;
+    return d;
+}
+
+void TFRM_TAB::aheadShown(qint64 second) {
+    FAhead.Shown();
+    FClockSecond = second;
     FClockShown = -1;
-    return &FAhead[FAheadNext++];
 }
 
 bool TFRM_TAB::showDrawnAhead() {
-    if (FAheadNext >= FAhead.size()) {
+    if (FAhead.Empty()) {
         return false;
     }
-    // Only the next second in turn: each picture changes the caption shown just before it.
-    const bool inTurn = CurrentSecond() == FAheadFirst + FAheadNext && FDrawAheadWanted && FDrawAheadWanted();
-    const TvyrLabel::DrawnAhead* d = inTurn ? takeNextAhead() : nullptr;
+    const qint64 second = CurrentSecond();
+    const TvyrLabel::DrawnAhead* d = FDrawAheadWanted && FDrawAheadWanted() ? aheadFor(second) : nullptr;
     if (!d) {
-        forgetAhead();
+        FAhead.Clear();
         return false;
     }
     if (!FService->putImage(WindowId(winId()), LBL_TAB->mapTo(this, d->area.topLeft()), d->picture)) {
         // The window's picture has it: the toolkit sends it on.
         LBL_TAB->update(d->area);
     }
+    aheadShown(second);
     return true;
 }
 
-void TFRM_TAB::handOverSeconds() {
-    if (FAheadNext >= FAhead.size() || !FDrawAheadWanted || !FDrawAheadWanted()) {
-        return;
+QList<QuietTicker::Picture> TFRM_TAB::SecondsAhead(qint64& first) const {
+    QList<QuietTicker::Picture> pictures;
+    if (FAhead.Empty() || !FDrawAheadWanted || !FDrawAheadWanted()) {
+        return pictures;
     }
-    std::unique_ptr<WindowPainter> painter = FService->painter(WindowId(winId()));
-    if (!painter) {
-        return;
+    first = FAhead.NextSecond();
+    for (qsizetype k = 0; k < FAhead.Left(); ++k) {
+        const TvyrLabel::DrawnAhead& d = FAhead.Ahead(k);
+        pictures.append({WindowId(winId()), LBL_TAB->mapTo(this, d.area.topLeft()), d.picture});
     }
-    QuietTicker::Job job;
-    job.painter = std::move(painter);
-    for (qsizetype k = FAheadNext; k < FAhead.size(); ++k) {
-        job.pictures.append({LBL_TAB->mapTo(this, FAhead[k].area.topLeft()), FAhead[k].picture});
-    }
-    job.firstSecond = FAheadFirst + FAheadNext;
-    job.afterSecondMs = kTickAfterSecondMs;
-    if (FRestingPointerTest) {
-        job.pointerWanted = FRestingPointerTest();
-    }
-    job.wake = [this](bool forThePointer) {
-        QCoreApplication::postEvent(this, new QEvent(forThePointer ? kQuietPointer : kQuietWake));
-    };
-    const qint64 end = job.firstSecond + job.pictures.size();
-    if (!OrvaneApplication::BeforeNextEvent([this] { takeOverSeconds(); })) {
-        return;
-    }
-    if (!FQuiet) {
-        FQuiet = std::make_unique<QuietTicker>();
-    }
-    FQuiet->Start(std::move(job));
-    // The main thread's clock wakes next when the pictures run out, at the minute's end.
-    FClock.start(msToTick(end));
+    return pictures;
 }
 
-void TFRM_TAB::takeOverSeconds() {
-    if (!FQuiet) {
-        return;
-    }
-    // The label and the window's picture catch up with what the ticker put on the screen.
-    for (qsizetype shown = FQuiet->Stop(); shown > 0; --shown) {
-        if (!takeNextAhead()) {
+void TFRM_TAB::SleepUntilSecond(qint64 second) {
+    FClock.start(msToTick(second));
+}
+
+void TFRM_TAB::TakeSecondsShown(qsizetype count) {
+    for (; count > 0; --count) {
+        const qint64 second = FAhead.NextSecond();
+        if (!aheadFor(second)) {
             // Not as drawn: the caption is painted anew.
             FClockSecond = kNoSecond;
             RefreshClock();
             break;
         }
+        aheadShown(second);
     }
-    // Awake again, the main thread's clock takes the next second.
+    // Awake again, the clock takes the next second.
     if (FClock.isActive() && FClock.remainingTime() > msToTick()) {
         armClock();
     }
-}
-
-bool TFRM_TAB::event(QEvent* e) {
-    if (e->type() == kQuietPointer) {
-        // What the main window does when the pointer comes in.
-        forward(CM_MOUSEENTER);
-        return true;
-    }
-    if (e->type() == kQuietWake) {
-        return true; // taking over was all it was for
-    }
-    return QWidget::event(e);
 }
 
 int TFRM_TAB::msToTick(qint64 second) {

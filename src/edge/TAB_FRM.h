@@ -5,10 +5,12 @@
 // forwarded to the main window; while the calendar is out (MoveOK) it can be dragged along the
 // edge within the main window's extent.
 #include "edge/EdgeGeometry.h"
+#include "edge/QuietTicker.h"
 #include "platform/Color.h"
 #include "platform/DateTime.h"
 #include "platform/Edge.h"
 #include "platform/Font.h"
+#include "widgets/DrawnAhead.h"
 #include "widgets/vyrLabel.h"
 
 #include <QEvent>
@@ -18,9 +20,7 @@
 
 #include <functional>
 #include <limits>
-#include <memory>
 
-class QuietTicker;
 class WindowService;
 
 // The caption's text: the title, or the title, " - " and the date and time formatted with format;
@@ -68,21 +68,21 @@ public:
 
     void FormCreate();
 
-    // While wanted() says so (the calendar hidden: nothing but the tab changes each second), the
-    // clock draws the rest of each minute's seconds ahead at the minute's first tick, and each
-    // following tick puts the next one on the screen as it was drawn, instead of formatting,
-    // laying out and repainting the caption every second.
+    // While wanted() says so (the calendar hidden or held: nothing but the clocks change each
+    // second), the clock draws the rest of each minute's seconds ahead at the minute's first tick,
+    // and each following tick puts the next one on the screen as it was drawn, instead of
+    // formatting, laying out and repainting the caption every second.
     void SetDrawAheadWanted(std::function<bool()> wanted) { FDrawAheadWanted = std::move(wanted); }
     // The last tick showed a second drawn ahead.
     bool LastTickDrawnAhead() const { return FTickDrawnAhead; }
-    // Where a platform can put pictures from a thread of the program's own, the seconds drawn
-    // ahead after such a tick are shown from there while the program has nothing else to do,
-    // so that its main thread sleeps until the minute ends or something happens. test() gives
-    // at each hand-over what is asked of the pointer after each second: a function true where
-    // the pointer rests so that the main window must look (then the tab forwards a pointer
-    // entering), or none when the pointer is not asked.
-    using PointerTest = std::function<bool(QPoint)>;
-    void SetRestingPointerTest(std::function<PointerTest()> test) { FRestingPointerTest = std::move(test); }
+    // The seconds drawn ahead that are left, as pictures for the tab's window, the first for
+    // the second first; none where drawing ahead is not wanted now. For showing them elsewhere
+    // (from a thread of the program's own, while the main thread sleeps): the clock then sleeps
+    // until a second (SleepUntilSecond), and when woken takes over from the last one shown
+    // (TakeSecondsShown, with how many were shown), then ticks on at the next second.
+    QList<QuietTicker::Picture> SecondsAhead(qint64& first) const;
+    void SleepUntilSecond(qint64 second);
+    void TakeSecondsShown(qsizetype count);
 
 Q_SIGNALS:
     // The running clock has just shown a new second (once a second while it runs).
@@ -91,10 +91,6 @@ Q_SIGNALS:
 public:
     // The clock wakes this long after each full second.
     static constexpr int kTickAfterSecondMs = 5;
-    // Posted by the quiet ticker to wake the main thread (the pointer rests on the calendar,
-    // or a second came out of turn).
-    static constexpr QEvent::Type kQuietWake = QEvent::Type(QEvent::User + 0x7e1);
-    static constexpr QEvent::Type kQuietPointer = QEvent::Type(QEvent::User + 0x7e2);
 
 public:
     void FormMouseDown(Qt::MouseButton button, QPoint globalPos);
@@ -108,7 +104,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     void forward(QEvent::Type type);
@@ -122,15 +117,11 @@ private:
     // Shows the second drawn ahead for this tick; false when there is none (or it cannot be
     // shown), the ones left then forgotten.
     bool showDrawnAhead();
-    // The next second drawn ahead, taken as shown by the label and the window's picture;
-    // nullptr when it cannot be (the ones left are then forgotten).
-    const TvyrLabel::DrawnAhead* takeNextAhead();
-    void forgetAhead();
-    // Hands the seconds left to the quiet ticker (see SetRestingPointerTest), if it can take them.
-    void handOverSeconds();
-    // Stops the quiet ticker and takes over from the last second it showed (before the main
-    // thread delivers any event).
-    void takeOverSeconds();
+    // The second drawn ahead for second, shown by the label and in the window's picture (the
+    // caller puts it on the screen, then calls aheadShown); nullptr when it is not in turn or
+    // cannot be shown (the ones left are then forgotten).
+    const TvyrLabel::DrawnAhead* aheadFor(qint64 second);
+    void aheadShown(qint64 second);
 
     WindowService* FService;
     QPointer<QWidget> FMain;
@@ -152,11 +143,6 @@ private:
     qint64 FClockSecond = kNoSecond;
     bool FHintsSet = false;
     std::function<bool()> FDrawAheadWanted;
-    QList<TvyrLabel::DrawnAhead> FAhead;
-    // The clock's second the first caption drawn ahead is for, and the next one to show.
-    qint64 FAheadFirst = kNoSecond;
-    qsizetype FAheadNext = 0;
+    AheadSeconds<TvyrLabel::DrawnAhead> FAhead;
     bool FTickDrawnAhead = false;
-    std::function<PointerTest()> FRestingPointerTest;
-    std::unique_ptr<QuietTicker> FQuiet;
 };

@@ -1,5 +1,6 @@
 #include "widgets/QenLabel.h"
 
+#include "widgets/DrawnAhead.h"
 #include "widgets/TextShaping.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TQenLabel::TQenLabel(QWidget* AOwner) : QWidget(AOwner) {
     AdjustBounds();
@@ -82,6 +84,69 @@ void TQenLabel::SetShownText(const QString& v) {
     const QString before = ShownText();
     FShownText = v;
     updateText(before, size());
+}
+
+void TQenLabel::setCaptionQuietly(const QString& caption, const QString& shownText) {
+    if (FCaption != caption) {
+        FCaption = caption;
+        FTextSizeKnown = false;
+    }
+    FShownText = shownText;
+}
+
+QRect TQenLabel::rectInWindow() const {
+    return QRect(mapTo(window(), QPoint(0, 0)), size());
+}
+
+QList<TQenLabel::DrawnAhead> TQenLabel::DrawAhead(const QStringList& captions, const QStringList& shownTexts) {
+    QList<DrawnAhead> ahead;
+    if (FAutoSize || !isVisible() || !updatesEnabled() || size().isEmpty()) {
+        return ahead;
+    }
+    // Each caption is drawn as the whole window would paint the label's place, which holds
+    // whatever shows through a transparent label; the part that changes from the one before is
+    // where the two pictures differ.
+    QWidget* top = window();
+    const QRect label = rectInWindow();
+    const QString caption = FCaption;
+    const QString shownText = FShownText;
+    QImage before = RenderWindowArea(top, label);
+    ahead.reserve(captions.size());
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        DrawnAhead d{captions[i], shownTexts.value(i), FCaption, FShownText, {}, {}, {}, label};
+        const QString drawnBefore = ShownText();
+        setCaptionQuietly(d.caption, d.shownText);
+        if (ShownText() == drawnBefore) {
+            // The same text draws the same pixels: nothing to put.
+            ahead.append(std::move(d));
+            continue;
+        }
+        QImage after = RenderWindowArea(top, label);
+        const QRect changed = DifferingArea(before, after);
+        d.area = changed.translated(label.topLeft());
+        if (!changed.isEmpty()) { // (an empty rectangle would copy the whole picture)
+            d.picture = after.copy(changed);
+            d.beforePicture = before.copy(changed);
+        }
+        ahead.append(std::move(d));
+        before = std::move(after);
+    }
+    setCaptionQuietly(caption, shownText);
+    return ahead;
+}
+
+bool TQenLabel::ShowDrawnAhead(const DrawnAhead& d) {
+    if (d.before != FCaption || d.beforeShownText != FShownText || !isVisible() || !updatesEnabled() ||
+        d.label != rectInWindow()) {
+        return false;
+    }
+    // The window's picture must hold what the caption was drawn to follow: a change of looks
+    // painted since (colours, font, what lies below) refuses it.
+    if (!d.area.isEmpty() && !PutInBackingStore(window(), d.area, d.picture, d.beforePicture)) {
+        return false;
+    }
+    setCaptionQuietly(d.caption, d.shownText);
+    return true;
 }
 
 void TQenLabel::updateText(const QString& before, QSize was) {

@@ -8,6 +8,8 @@
 
 #include <QFont>
 #include <QImage>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 enum TQenLBLAlignment { taLeftJustify, taRightJustify, taCenter, taSplit, taTriple };
@@ -82,6 +84,32 @@ public:
     QString Value() const { return FValue; }
     void SetValue(const QString& v) { FValue = v; }
 
+    // A caption drawn ahead of its time (a ticking clock's next seconds): its text, the caption it
+    // follows, and the part of the window (in its coordinates) that showing it changes, with what
+    // that part shows before and after.
+    struct DrawnAhead {
+        QString caption;
+        QString shownText;
+        QString before;
+        QString beforeShownText;
+        QRect area;
+        QImage picture;
+        QImage beforePicture;
+        // The label's place in its window when drawn.
+        QRect label;
+    };
+    // Draws captions ahead, each following the one before it, the first following the caption
+    // shown, as a paint of the window draws them (with what lies below the label); shownTexts,
+    // when given, holds each one's shorter form (empty: the caption itself). Empty when the label
+    // sizes itself to its caption or is not on the screen.
+    QList<DrawnAhead> DrawAhead(const QStringList& captions, const QStringList& shownTexts = {});
+    // Shows a caption drawn ahead, which must follow the caption shown, where the window's picture
+    // still holds what it was drawn to follow: the label takes it as its caption and its picture
+    // goes into the window's picture, which the toolkit shows again when the window is exposed.
+    // The caller sends the picture to the screen. False, with nothing changed, when any of that
+    // fails.
+    bool ShowDrawnAhead(const DrawnAhead& d);
+
     // Sizes the label to its text (when AutoSize is on): the text's own size, plus both side
     // margins (the width then made odd), plus the top and bottom margins, plus every bevel twice.
     void AdjustBounds();
@@ -112,6 +140,9 @@ private:
     qreal lineStart(const QRect& tr, qreal width) const;
     void RebuildGradient();
     int BevelTotal() const;
+    // Takes a caption and its shorter form without repainting anything.
+    void setCaptionQuietly(const QString& caption, const QString& shownText);
+    QRect rectInWindow() const;
 
     QString FCaption;
     QString FShownText;

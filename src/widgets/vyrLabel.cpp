@@ -1,9 +1,9 @@
 #include "widgets/vyrLabel.h"
 
+#include "widgets/DrawnAhead.h"
 #include "widgets/TextShaping.h"
 #include "widgets/UserMessage.h"
 
-#include <QBackingStore>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,12 +12,10 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTransform>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -205,25 +203,7 @@ bool TvyrLabel::ShowDrawnAhead(const DrawnAhead& d) {
         return false;
     }
     QWidget* top = window();
-    QWindow* handle = top->windowHandle();
-    QBackingStore* store = top->backingStore();
-    if (!handle || !store || !handle->isExposed() || store->size() != top->size()) {
-        return false;
-    }
-    const QRect inWindow = d.area.translated(mapTo(top, QPoint(0, 0)));
-    store->beginPaint(inWindow);
-    QPaintDevice* device = store->paintDevice();
-    auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const bool fits = image && image->devicePixelRatio() == 1 && image->depth() == 32 &&
-                      image->rect().contains(inWindow) && d.picture.size() == inWindow.size();
-    if (fits) {
-        for (int y = 0; y < inWindow.height(); ++y) {
-            std::memcpy(image->scanLine(inWindow.y() + y) + size_t(inWindow.x()) * 4, d.picture.constScanLine(y),
-                        size_t(inWindow.width()) * 4);
-        }
-    }
-    store->endPaint();
-    if (!fits) {
+    if (!PutInBackingStore(top, d.area.translated(mapTo(top, QPoint(0, 0))), d.picture)) {
         return false;
     }
     setCaptionText(d.caption);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -326,6 +327,32 @@ TEST_F(EdgeDragTest, ActivationByAnotherProgramGoesBackToTheWindowBelow) {
     h.screenshot(QStringLiteral("edge_activation_kept_after_click"));
 }
 
+// Waits until a quarter of a second into a second after last (by when its tick, just after the
+// full second, is done) and returns that second.
+// Another client paints over window w and has it exposed (a window mapped over it may be put
+// back below: the program keeps its windows above others'). Our windows have no background to
+// clear to: only the program can take the paint away.
+void paintOverAndExpose(xcb_connection_t* c, WindowId w, QSize size) {
+    const auto window = xcb_window_t(w);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t red = 0xff0000;
+    xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &red);
+    const xcb_rectangle_t whole{0, 0, uint16_t(size.width()), uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, window, gc, 1, &whole);
+    xcb_free_gc(c, gc);
+    xcb_clear_area(c, 1, window, 0, 0, 0, 0);
+    xcb_flush(c);
+}
+
+qint64 quarterIntoANewSecond(qint64 last) {
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    while (now / 1000 == last || now % 1000 < 250 || now % 1000 > 400) {
+        QThread::msleep(5);
+        now = QDateTime::currentMSecsSinceEpoch();
+    }
+    return now / 1000;
+}
+
 // Hidden, the tab's clock ticks on by pictures drawn ahead and put straight on the tab, from a
 // thread of its own once the program has nothing else to do: each second the screen shows a new
 // time, and what it shows is what the program itself shows again when the tab is exposed
@@ -344,27 +371,10 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
         // Left alone for a while first: after an exposure the program takes a tick or two to
         // go back to showing its seconds while it sleeps.
         QThread::msleep(2500);
-        // A quarter of a second into a new second: its tick (just after the full second) is done.
-        qint64 now = QDateTime::currentMSecsSinceEpoch();
-        while (now / 1000 == lastSecond || now % 1000 < 250 || now % 1000 > 400) {
-            QThread::msleep(5);
-            now = QDateTime::currentMSecsSinceEpoch();
-        }
-        const qint64 second = now / 1000;
+        const qint64 second = quarterIntoANewSecond(lastSecond);
         lastSecond = second;
         const QImage shown = h.grab(tg);
-        // Another client paints over the tab and has it exposed (a window mapped over it may be
-        // put back below: the program keeps its windows above others'). The window has no
-        // background to clear to: only the program can take the paint away.
-        const auto tabWindow = xcb_window_t(t->id);
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        const uint32_t red = 0xff0000;
-        xcb_create_gc(c, gc, tabWindow, XCB_GC_FOREGROUND, &red);
-        const xcb_rectangle_t whole{0, 0, uint16_t(tg.width()), uint16_t(tg.height())};
-        xcb_poly_fill_rectangle(c, tabWindow, gc, 1, &whole);
-        xcb_free_gc(c, gc);
-        xcb_clear_area(c, 1, tabWindow, 0, 0, 0, 0);
-        xcb_flush(c);
+        paintOverAndExpose(c, t->id, tg.size());
         // The exposure is answered within the second however slow the display is, or not
         // compared at all: up to 950 ms into it (the next tick comes just after 1000).
         QImage again;
@@ -386,6 +396,71 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
     }
     EXPECT_GE(compared, 3);
     EXPECT_TRUE(hidden(h.geometry(win))) << describe(h.geometry(win));
+}
+
+// Held out by the hot key, with the status line showing the clock: each second the tab and the
+// status line move on, and what the screen shows is what the program itself shows again when
+// both windows are exposed within the same second.
+TEST_F(EdgeDragTest, HeldClocksShowWhatTheProgramShowsAgainOnExposure) {
+    ASSERT_NO_FATAL_FAILURE(startAndWaitHidden());
+    h.movePointer({900, 700});
+    ASSERT_TRUE(h.pressKey('q', {E2eKey::ControlL}));
+    const QRect g = h.waitForGeometry(win, out, kWaitMs);
+    ASSERT_TRUE(out(g)) << "Ctrl+Q did not bring it out: " << describe(g);
+    const auto t = tab();
+    ASSERT_TRUE(t);
+    const QRect tg = h.geometry(t->id);
+    ASSERT_FALSE(tg.isEmpty());
+    xcb_connection_t* c = h.windows().connection();
+    QImage previousTab, previousWindow;
+    qint64 lastSecond = 0;
+    int compared = 0;
+    for (int attempt = 0; attempt < 14 && compared < 5; ++attempt) {
+        // Left alone for a while first, as in the hidden test above.
+        QThread::msleep(2500);
+        const qint64 second = quarterIntoANewSecond(lastSecond);
+        lastSecond = second;
+        const QImage shownTab = h.grab(tg);
+        const QImage shownWindow = h.grab(g);
+        paintOverAndExpose(c, t->id, tg.size());
+        paintOverAndExpose(c, win, g.size());
+        // Compared only when the exposure was answered within the second (the next tick comes
+        // just after it).
+        QImage againTab, againWindow;
+        E2eHarness::waitUntil(
+            [&] {
+                againTab = h.grab(tg);
+                againWindow = h.grab(g);
+                return againTab == shownTab && againWindow == shownWindow;
+            },
+            int(std::max<qint64>(0, (second + 1) * 1000 - 50 - QDateTime::currentMSecsSinceEpoch())));
+        if (QDateTime::currentMSecsSinceEpoch() >= (second + 1) * 1000 - 50) {
+            continue;
+        }
+        EXPECT_TRUE(againTab == shownTab) << "the exposed tab differs from the ticking one, second " << second;
+        EXPECT_TRUE(againWindow == shownWindow)
+            << "the exposed calendar differs from the ticking one, second " << second;
+        if (!previousTab.isNull()) {
+            EXPECT_TRUE(shownTab != previousTab) << "the tab's clock did not move, second " << second;
+            // Nothing but the status line's clock changes in the calendar: a band one line high.
+            ASSERT_EQ(shownWindow.size(), previousWindow.size());
+            int top = shownWindow.height(), bottom = -1;
+            for (int y = 0; y < shownWindow.height(); ++y) {
+                if (std::memcmp(shownWindow.constScanLine(y), previousWindow.constScanLine(y),
+                                size_t(shownWindow.bytesPerLine())) != 0) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            }
+            EXPECT_GE(bottom, 0) << "the status line's clock did not move, second " << second;
+            EXPECT_LT(bottom - top, 30) << "more than the status line changed, second " << second;
+        }
+        previousTab = shownTab;
+        previousWindow = shownWindow;
+        ++compared;
+    }
+    EXPECT_GE(compared, 4);
+    EXPECT_TRUE(out(h.geometry(win))) << describe(h.geometry(win));
 }
 
 // Two monitors side by side, the calendar on the left one: the context menu's monitor item 2

@@ -1,6 +1,7 @@
-// The quiet ticker on the real clock, with a painter that records what it was given: one picture
-// a second, each in its own second and in order; a stop says how many went out and ends the
-// ticks; the pointer's answer or a second out of turn wakes the main thread and ends them.
+// The quiet ticker on the real clock, with a painter that records what it was given: each
+// second's pictures in their own second and in order, all of them before the one question or
+// flush; a stop says how many seconds went out and ends the ticks; the pointer's answer or a
+// second out of turn wakes the main thread and ends them.
 #include "edge/QuietTicker.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ namespace {
 struct Record {
     std::mutex m;
     std::vector<std::pair<int, qint64>> puts; // picture (its x), the second it went out in
+    std::vector<WindowId> windows;            // the window of each
+    std::vector<int> sentAfter;               // how many pictures were put at each flush or question
     std::vector<std::optional<QPoint>> answers;
     int asked = 0;
     int flushes = 0;
@@ -27,16 +30,19 @@ struct Record {
 class RecordingPainter final : public WindowPainter {
 public:
     explicit RecordingPainter(Record& r) : FRecord(r) {}
-    void put(QPoint at, const QImage&) override {
+    void put(WindowId w, QPoint at, const QImage&) override {
         std::lock_guard lock(FRecord.m);
         FRecord.puts.emplace_back(at.x(), QDateTime::currentSecsSinceEpoch());
+        FRecord.windows.push_back(w);
     }
     void flush() override {
         std::lock_guard lock(FRecord.m);
         ++FRecord.flushes;
+        FRecord.sentAfter.push_back(int(FRecord.puts.size()));
     }
     std::optional<QPoint> pointer() override {
         std::lock_guard lock(FRecord.m);
+        FRecord.sentAfter.push_back(int(FRecord.puts.size()));
         const int k = FRecord.asked++;
         return k < int(FRecord.answers.size()) ? FRecord.answers[k] : QPoint(500, 500);
     }
@@ -50,11 +56,13 @@ struct Wakes {
     std::atomic<bool> forThePointer{false};
 };
 
-QuietTicker::Job job(Record& r, Wakes& w, qint64 first, int pictures) {
+// Two windows' pictures a second, picture k of each at x = k.
+QuietTicker::Job job(Record& r, Wakes& w, qint64 first, int seconds) {
     QuietTicker::Job j;
     j.painter = std::make_unique<RecordingPainter>(r);
-    for (int k = 0; k < pictures; ++k) {
-        j.pictures.append({QPoint(k, 0), QImage(2, 2, QImage::Format_RGB32)});
+    for (int k = 0; k < seconds; ++k) {
+        const QImage image(2, 2, QImage::Format_RGB32);
+        j.seconds.append({{1, QPoint(k, 0), image}, {2, QPoint(k, 0), image}});
     }
     j.firstSecond = first;
     j.afterSecondMs = 5;
@@ -89,18 +97,20 @@ TEST(QuietTicker, OnePictureEachSecondInTurnUntilStopped) {
     QuietTicker ticker;
     const qint64 first = QDateTime::currentSecsSinceEpoch() + 1;
     ticker.Start(job(r, w, first, 4));
-    ASSERT_TRUE(waitFor([&] { return putCount(r) >= 2; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return putCount(r) >= 4; }, 4000));
     EXPECT_TRUE(ticker.Running());
     EXPECT_EQ(ticker.Stop(), 2);
     EXPECT_FALSE(ticker.Running());
     QThread::msleep(1300);
     std::lock_guard lock(r.m);
-    ASSERT_EQ(r.puts.size(), 2u) << "a picture went out after the stop";
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(r.puts[k].first, k);
-        EXPECT_EQ(r.puts[k].second, first + k) << "picture " << k << " out of its second";
+    ASSERT_EQ(r.puts.size(), 4u) << "a picture went out after the stop";
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(r.puts[k].first, k / 2);
+        EXPECT_EQ(r.windows[k], WindowId(1 + k % 2));
+        EXPECT_EQ(r.puts[k].second, first + k / 2) << "picture " << k << " out of its second";
     }
-    EXPECT_EQ(r.flushes, 2) << "without a pointer test each picture goes out alone";
+    EXPECT_EQ(r.flushes, 2) << "without a pointer test each second's pictures go out together";
+    EXPECT_EQ(r.sentAfter, (std::vector<int>{2, 4}));
     EXPECT_EQ(r.asked, 0);
     EXPECT_EQ(w.count, 0);
 }
@@ -110,7 +120,7 @@ TEST(QuietTicker, ThePointersAnswerOrASecondOutOfTurnWakesTheMainThreadAndEndsTh
         const char* name;
         qint64 firstFromNow;
         std::vector<std::optional<QPoint>> answers;
-        int puts;
+        int seconds;
         bool forThePointer;
     };
     const Case cases[] = {
@@ -132,9 +142,10 @@ TEST(QuietTicker, ThePointersAnswerOrASecondOutOfTurnWakesTheMainThreadAndEndsTh
         EXPECT_EQ(w.count, 1);
         EXPECT_EQ(w.forThePointer, c.forThePointer);
         EXPECT_FALSE(ticker.Running());
-        EXPECT_EQ(putCount(r), size_t(c.puts));
-        EXPECT_EQ(ticker.Stop(), c.puts);
+        EXPECT_EQ(putCount(r), size_t(2 * c.seconds));
+        EXPECT_EQ(ticker.Stop(), c.seconds);
         std::lock_guard lock(r.m);
-        EXPECT_EQ(r.asked, c.puts) << "one question after each picture";
+        EXPECT_EQ(r.asked, c.seconds) << "one question after each second";
+        EXPECT_EQ(r.flushes, 0) << "the question sends the pictures";
     }
 }

@@ -3,9 +3,12 @@
 #include "edge/Orvane_FRM.h"
 
 #include "FakeWindowService.h"
+#include "PumpUntil.h"
 #include "calendar/CALSetting.h"
 #include "calendar/CustomFrame_CAL.h"
+#include "edge/IdleScheduler.h"
 #include "edge/StatusLine.h"
+#include "edge/TAB_FRM.h"
 #include "platform/os/SystemService.h"
 #include "storage/IniVx.h"
 #include "widgets/PbHntCtl.h"
@@ -16,16 +19,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -268,6 +276,114 @@ TEST(StatusLineWidths, TextsMeasuredInPiecesMeasureAsWholeTexts) {
                     << family << " " << text.toStdString();
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The machine's own answers, except that the process runs as an ordinary user.
+struct UserSystem : AdministratorSystem {
+    bool isAdministrator() override { return false; }
+};
+
+// Runs the event loop as the program does, idle passes included, until check() holds (false:
+// timeoutMs passed first).
+bool waitInLoop(const std::function<bool()>& check, int timeoutMs) {
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (check()) {
+            loop.quit();
+        }
+    });
+    look.start(50);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return check();
+}
+
+QImage shownBy(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fullPaintOf(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Held out by the hot key with the status line showing the clock, as a user and as an
+// administrator (whose mark shortens the clock): once a second has changed nothing but the clocks,
+// the next ones are put on the windows as drawn ahead, and each window's picture (what an exposure
+// shows again) is what a full paint shows. A day under the pointer takes the line the full way.
+TEST_F(MainWindowTest, HeldClocksTickAsDrawnAheadAndShowWhatAFullPaintShows) {
+    w->show();
+    // Shown, the program settles in its first idle pass (which takes the display's density).
+    int passes = 0;
+    QObject::connect(w->ApplicationEvents, &IdleScheduler::idle, w.get(), [&] { ++passes; });
+    ASSERT_TRUE(waitInLoop([&] { return passes > 0 && !w->Sliding(); }, 3000));
+    const auto hotKey = [&](bool out) {
+        w->HookHotKeyHotKey(0);
+        return pumpUntil([&] { return !w->Sliding() && w->SCActive() == out && w->FRM_TAB->MoveOK == out; });
+    };
+    ASSERT_TRUE(w->FRM_TAB->ClockRunning());
+    const WindowId mainId = WindowId(w->winId());
+    const QRegularExpression clock(
+        QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d( \\*管理者として実行中)?$"));
+    // Waits for the status line's next second and compares what both windows show with a full
+    // paint; counts the tab's seconds drawn ahead and the status line's pictures put.
+    int tabAhead = 0, statusPuts = 0;
+    const auto nextSecond = [&] {
+        const QString last = w->LBL_STATUS->Caption();
+        const qsizetype before = desk.puts.size();
+        ASSERT_TRUE(waitInLoop([&] { return w->LBL_STATUS->Caption() != last; }, 5000)) << last.toStdString();
+        QCoreApplication::processEvents();
+        const QString caption = w->LBL_STATUS->Caption();
+        const QImage full = fullPaintOf(w.get());
+        EXPECT_TRUE(shownBy(w.get()) == full) << caption.toStdString();
+        EXPECT_TRUE(shownBy(w->FRM_TAB.get()) == fullPaintOf(w->FRM_TAB.get())) << caption.toStdString();
+        for (qsizetype i = before; i < desk.puts.size(); ++i) {
+            const FakeWindowService::Put& put = desk.puts[i];
+            if (put.window == mainId) {
+                ++statusPuts;
+                EXPECT_TRUE(put.image.convertToFormat(QImage::Format_RGB32) ==
+                            full.copy(QRect(put.at, put.image.size())))
+                    << caption.toStdString();
+            }
+        }
+        tabAhead += w->FRM_TAB->LastTickDrawnAhead();
+    };
+
+    for (bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        AdministratorSystem admin;
+        UserSystem user;
+        setSystemServiceForTesting(administrator ? static_cast<SystemService*>(&admin) : &user);
+        ASSERT_TRUE(hotKey(true));
+        // No day or button under the pointer.
+        w->CALSetting->SetStatus(QString());
+        tabAhead = statusPuts = 0;
+        // Until three seconds have come drawn ahead (the first, a minute's first, and one late on
+        // a busy machine take the full way); every second is compared.
+        for (int i = 0; i < 12 && (tabAhead < 3 || (!administrator && statusPuts < 3)); ++i) {
+            ASSERT_NO_FATAL_FAILURE(nextSecond());
+            EXPECT_TRUE(clock.match(w->LBL_STATUS->Caption()).hasMatch()) << w->LBL_STATUS->Caption().toStdString();
+        }
+        EXPECT_GE(tabAhead, 3);
+        if (!administrator) {
+            EXPECT_GE(statusPuts, 3);
+        }
+        if (administrator) {
+            // A day under the pointer: its name, through the toolkit.
+            w->CALSetting->SetStatus(QStringLiteral("元日"));
+            statusPuts = 0;
+            ASSERT_NO_FATAL_FAILURE(nextSecond());
+            EXPECT_EQ(w->LBL_STATUS->Caption(), "元日");
+            EXPECT_EQ(statusPuts, 0);
+            w->CALSetting->SetStatus(QString());
+        }
+        ASSERT_TRUE(hotKey(false));
+        setSystemServiceForTesting(nullptr);
     }
 }
 

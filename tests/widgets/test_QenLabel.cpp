@@ -47,6 +47,21 @@ void fillWith(QWidget& w, const QColor& c) {
     w.setPalette(pal);
 }
 
+// A window in one colour holding a clock's line of 180 x 16 px, white on a dark colour of its own.
+TQenLabel* clockLineIn(QWidget& window) {
+    fillWith(window, QColor(20, 60, 110));
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Height = -12;
+    font.Color = clWhite;
+    label->SetFont(font);
+    label->SetColor(TColor(0x00302010));
+    label->setGeometry(3, 7, 180, 16);
+    return label;
+}
+
 } // namespace
 
 struct AutoSizeCase {
@@ -294,18 +309,9 @@ TEST(QenLabelTick, ARepaintOfTheChangedPartShowsWhatAFullPaintShows) {
         {"Tokyo fi11", "Tokyo fi12"},
     };
     QWidget window;
-    fillWith(window, QColor(20, 60, 110));
-    window.resize(200, 30);
-    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
-    TFont font;
-    font.Name = QStringLiteral("DejaVu Sans");
-    font.Height = -12;
-    font.Color = clWhite;
-    label->SetFont(font);
-    label->SetColor(TColor(0x00302010));
+    TQenLabel* label = clockLineIn(window);
     label->SetLeftMargins(6);
     label->SetRightMargins(6);
-    label->setGeometry(3, 7, 180, 16);
     window.show();
     // What reached the window's screen, painted piece by piece.
     const auto onScreen = [&] {
@@ -417,4 +423,98 @@ TEST(QenLabelTick, ALineInPiecesIsDrawnAsTheWholeLine) {
             }
         }
     }
+}
+
+// Captions drawn ahead (a clock's next seconds) and shown in turn leave in the window's picture
+// what a full paint of the window shows, for a transparent line over the window's colour and an
+// opaque one, with and without shorter forms shown in their place; only the part that changed is
+// put, and nothing where what is shown stays.
+TEST(QenLabelAhead, CaptionsDrawnAheadShowWhatAFullPaintShows) {
+    QWidget window;
+    TQenLabel* label = clockLineIn(window);
+    label->SetAlignment(taCenter);
+    window.show();
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QString mark = QStringLiteral(" *管理者として実行中");
+    const QStringList clocks{"2026/12/31 23:59:57", "2026/12/31 23:59:58", "2026/12/31 23:59:59",
+                             "2027/01/01 00:00:00"};
+    struct Case {
+        const char* name;
+        QString from, fromShown;
+        QStringList captions, shown;
+        // Whether the first step changes one digit only, and whether a step shows the same.
+        bool oneDigit, sameShown;
+    };
+    QStringList marked, shortened, shortest;
+    for (const QString& clock : clocks) {
+        marked << clock + mark;
+        shortened << clock.mid(11) + mark;
+        shortest << clock.mid(11, 5) + mark;
+    }
+    const QString from = QStringLiteral("2026/12/31 23:59:56");
+    const Case cases[] = {{"plain", from, {}, clocks, {}, true, false},
+                          {"shorter forms", from + mark, from.mid(11) + mark, marked, shortened, true, false},
+                          {"shortest forms", from + mark, from.mid(11, 5) + mark, marked, shortest, false, true}};
+    for (bool transparent : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (transparent ? "transparent " : "opaque ") << c.name);
+            label->SetTransparent(transparent);
+            label->SetCaption(c.from, c.fromShown);
+            QApplication::processEvents();
+            const QString shownBefore = label->ShownText();
+            const QList<TQenLabel::DrawnAhead> ahead = label->DrawAhead(c.captions, c.shown);
+            ASSERT_EQ(ahead.size(), c.captions.size());
+            EXPECT_EQ(label->ShownText(), shownBefore) << "drawing ahead changes nothing shown";
+            int unchanged = 0;
+            for (const TQenLabel::DrawnAhead& d : ahead) {
+                ASSERT_TRUE(label->ShowDrawnAhead(d)) << d.caption.toStdString();
+                EXPECT_EQ(label->Caption(), d.caption);
+                const QImage full = grab(&window);
+                EXPECT_TRUE(onScreen() == full) << d.caption.toStdString();
+                if (!d.area.isEmpty()) {
+                    EXPECT_TRUE(d.picture == full.copy(d.area)) << d.caption.toStdString();
+                    EXPECT_TRUE(label->geometry().contains(d.area)) << d.caption.toStdString();
+                }
+                unchanged += d.area.isEmpty();
+            }
+            if (c.oneDigit) {
+                EXPECT_LT(ahead[0].area.width(), label->width() / 4) << "a second's digit, not the line";
+            }
+            EXPECT_EQ(unchanged > 0, c.sameShown);
+        }
+    }
+}
+
+TEST(QenLabelAhead, ACaptionDrawnAheadIsRefusedOutOfTurnOrWhereTheWindowChanged) {
+    QWidget window;
+    fillWith(window, QColor(20, 60, 110));
+    window.resize(200, 30);
+    auto* label = new TQenLabel(&window, TQenLabel::FixedSize);
+    label->SetTransparent(true);
+    label->setGeometry(3, 7, 180, 16);
+    window.show();
+    label->SetCaption("12:00:00");
+    QApplication::processEvents();
+    QList<TQenLabel::DrawnAhead> ahead = label->DrawAhead({"12:00:01", "12:00:02"});
+    ASSERT_EQ(ahead.size(), 2);
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[1])) << "out of turn";
+    // What shows through the line was painted anew in another colour.
+    fillWith(window, QColor(90, 10, 10));
+    QApplication::processEvents();
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "drawn over the old colour";
+    EXPECT_EQ(label->Caption(), "12:00:00");
+    ahead = label->DrawAhead({"12:00:01"});
+    label->move(4, 7);
+    QApplication::processEvents();
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "the line moved";
+    ahead = label->DrawAhead({"12:00:01"});
+    label->SetCaption("12:00:05");
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "the caption moved on";
+    ahead = label->DrawAhead({"12:00:06"});
+    label->SetShownText("12:00");
+    EXPECT_FALSE(label->ShowDrawnAhead(ahead[0])) << "a shorter form is shown in its place";
+    EXPECT_EQ(label->Caption(), "12:00:05");
+    EXPECT_EQ(label->ShownText(), "12:00");
 }

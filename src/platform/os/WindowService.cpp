@@ -27,7 +27,7 @@ bool WindowService::putImage(WindowId, QPoint, const QImage&) {
     return false;
 }
 
-std::unique_ptr<WindowPainter> WindowService::painter(WindowId) {
+std::unique_ptr<WindowPainter> WindowService::painter(const QList<WindowId>&) {
     return nullptr;
 }
 

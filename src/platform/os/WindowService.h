@@ -17,15 +17,15 @@ class QWindow;
 // A native window id (X11 window, Win32 HWND value). 0 is no window.
 using WindowId = quint64;
 
-// Puts pictures on one window and asks where the pointer is, from a thread of the program's own
+// Puts pictures on windows and asks where the pointer is, from a thread of the program's own
 // while its main thread sleeps: it keeps nothing of the service's own, only the connection to
 // the display, which may be used from two threads at once. One thread uses it at a time.
 class WindowPainter {
 public:
     virtual ~WindowPainter() = default;
-    // Draws image (as for WindowService::putImage; the caller checked that the window takes it)
-    // with its top-left corner at `at`; it goes out with the next flush or question.
-    virtual void put(QPoint at, const QImage& image) = 0;
+    // Draws image into window w (as WindowService::putImage does, for a window the painter was
+    // made for) with its top-left corner at `at`; it goes out with the next flush or question.
+    virtual void put(WindowId w, QPoint at, const QImage& image) = 0;
     virtual void flush() = 0;
     // Where the pointer is, in the display's pixels; nullopt when the display does not answer.
     virtual std::optional<QPoint> pointer() = 0;
@@ -129,9 +129,10 @@ public:
     // the toolkit's repaint. False when the window cannot take it so (another pixel format, a
     // scaled screen): nothing is drawn. The default draws nothing.
     virtual bool putImage(WindowId w, QPoint at, const QImage& image);
-    // A painter for window w when putImage would take images there now (the same pixel format,
-    // an unscaled screen); nullptr when it would not, or the platform has none (the default).
-    virtual std::unique_ptr<WindowPainter> painter(WindowId w);
+    // A painter for windows where putImage would take images in each of them now (the same
+    // pixel format, an unscaled screen); nullptr when it would not, or the platform has none
+    // (the default).
+    virtual std::unique_ptr<WindowPainter> painter(const QList<WindowId>& windows);
 };
 
 // The platform's implementation for the application's own display connection; created on first

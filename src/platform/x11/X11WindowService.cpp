@@ -681,11 +681,10 @@ void putPixels(xcb_connection_t* c, xcb_drawable_t w, xcb_gcontext_t gc, QPoint 
 
 class X11WindowPainter final : public WindowPainter {
 public:
-    X11WindowPainter(xcb_connection_t* c, xcb_drawable_t w, xcb_gcontext_t gc, xcb_window_t root)
-        : FConn(c), FWindow(w), FGC(gc), FRoot(root) {}
-    void put(QPoint at, const QImage& image) override {
+    X11WindowPainter(xcb_connection_t* c, xcb_gcontext_t gc, xcb_window_t root) : FConn(c), FGC(gc), FRoot(root) {}
+    void put(WindowId w, QPoint at, const QImage& image) override {
         if (imageFitsPut(image)) {
-            putPixels(FConn, FWindow, FGC, at, image);
+            putPixels(FConn, xcb_drawable_t(w), FGC, at, image);
         }
     }
     void flush() override { xcb_flush(FConn); }
@@ -699,7 +698,6 @@ public:
 
 private:
     xcb_connection_t* FConn;
-    xcb_drawable_t FWindow;
     xcb_gcontext_t FGC;
     xcb_window_t FRoot;
 };
@@ -756,12 +754,17 @@ bool X11WindowService::putImage(WindowId w, QPoint at, const QImage& image) {
     return true;
 }
 
-std::unique_ptr<WindowPainter> X11WindowService::painter(WindowId w) {
-    xcb_connection_t* c = putConnection(w);
+std::unique_ptr<WindowPainter> X11WindowService::painter(const QList<WindowId>& windows) {
+    xcb_connection_t* c = nullptr;
+    for (WindowId w : windows) {
+        if (!(c = putConnection(w))) {
+            return nullptr;
+        }
+    }
     if (!c) {
         return nullptr;
     }
-    return std::make_unique<X11WindowPainter>(c, xcb_drawable_t(w), FPutGC, xcb_window_t(FPointerRoot));
+    return std::make_unique<X11WindowPainter>(c, FPutGC, xcb_window_t(FPointerRoot));
 }
 
 xcb_connection_t* X11WindowService::pointerConnectionNow() {

@@ -61,7 +61,7 @@ public:
     QString windowTitle(WindowId w);
 
     bool putImage(WindowId w, QPoint at, const QImage& image) override;
-    std::unique_ptr<WindowPainter> painter(WindowId w) override;
+    std::unique_ptr<WindowPainter> painter(const QList<WindowId>& windows) override;
 
 private:
     void connectTo(const char* displayName);
