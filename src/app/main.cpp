@@ -12,6 +12,7 @@
 #ifndef _WIN32
 #include <QDBusConnection>
 #endif
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -138,6 +139,17 @@ int main(int argc, char** argv) {
         qunsetenv("QT_XCB_NO_MITSHM");
     }
 #ifndef _WIN32
+    // With no session bus to reach and nothing installed to start one, the bus library would fork
+    // this process and look for "dbus-launch" in every folder of PATH before giving up, and while
+    // that child lives every page the start writes is copied. An address that is refused at once
+    // gives the same answer without the child; it is set before the connection's thread starts
+    // and removed once the window is shown, so programs started later see the environment as it
+    // was.
+    const bool noSessionBus = SessionBusUnreachable(QProcessEnvironment::systemEnvironment(),
+                                                    [](const QString& path) { return QFileInfo::exists(path); });
+    if (noSessionBus) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/bus");
+    }
     // The accessibility bridge connects to the session bus when the first widget announces its
     // text, which the window's construction does long before the window is shown; connected
     // here on a thread of its own, the bridge finds the connection made (or refused) and the
@@ -151,5 +163,12 @@ int main(int argc, char** argv) {
     QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &window,
                      [&window](int) { window.MNU_EXITClick(); });
     window.show();
+#ifndef _WIN32
+    if (noSessionBus) {
+        // Refused at once, so the thread has long ended; the bridge keeps the refused connection.
+        sessionBus.join();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+#endif
     return app.exec();
 }

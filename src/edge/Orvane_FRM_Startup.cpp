@@ -459,8 +459,11 @@ void TFRM_ORVANE::FormShow() {
             // Before the font pages go: it loads the default font.
             EdgeMenu::CompleteSpeedItems(*this);
             // The font pages the start read to shape and draw the first texts are not kept
-            // resident: what the window draws later is mostly in the toolkit's glyph cache.
+            // resident: what the window draws later is mostly in the toolkit's glyph cache. Nor
+            // are the pages of the libraries only the start ran (the eras' ICU, fontconfig's
+            // configuration reader).
             ReleaseFontFilePages();
+            ReleaseStartOnlyLibraryPages();
         });
     } else {
         QMetaObject::invokeMethod(

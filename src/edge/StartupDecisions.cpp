@@ -137,3 +137,25 @@ RelaunchDecision DecideRelaunch(uint effectiveUid, const QProcessEnvironment& en
     d.uid = uid;
     return d;
 }
+
+bool SessionBusUnreachable(const QProcessEnvironment& env, const std::function<bool(const QString&)>& exists) {
+    if (env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))) {
+        return false;
+    }
+    const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && exists(runtime + QStringLiteral("/bus"))) {
+        return false;
+    }
+    const QString launcher = QStringLiteral("dbus-launch");
+    if (exists(QStringLiteral("/usr/bin/") + launcher)) {
+        return false;
+    }
+    const QString path =
+        env.contains(QStringLiteral("PATH")) ? env.value(QStringLiteral("PATH")) : QStringLiteral("/bin:/usr/bin");
+    for (const QString& folder : path.split(QLatin1Char(':'))) {
+        if (exists((folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + launcher)) {
+            return false;
+        }
+    }
+    return true;
+}

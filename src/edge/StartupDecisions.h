@@ -55,3 +55,10 @@ struct RelaunchDecision {
 // session (no such variable, or the invoking user is root too) runs normally; a process started
 // by a relaunch (kRelaunchMarker set) never relaunches again.
 RelaunchDecision DecideRelaunch(uint effectiveUid, const QProcessEnvironment& env);
+
+// Whether the session bus could only be reached by starting one while nothing installed can start
+// it: no bus address is given (DBUS_SESSION_BUS_ADDRESS unset), the user's runtime folder
+// ($XDG_RUNTIME_DIR) holds no "bus", and no "dbus-launch" is in /usr/bin nor in any folder of
+// PATH (an empty entry is the current folder; without PATH, /bin and /usr/bin). exists(path) tells
+// whether a file is there.
+bool SessionBusUnreachable(const QProcessEnvironment& env, const std::function<bool(const QString&)>& exists);

@@ -120,6 +120,35 @@ TEST(ReleaseFontFilePages, ReleasesReadOnlyFontMappingsOnly) {
     EXPECT_GT(residentKb(font.at), 0) << "read again, the pages are mapped in again";
 }
 
+// The libraries only the start runs are released by their file names (any version), read-only and
+// clean mappings only; other libraries stay resident.
+TEST(ReleaseStartOnlyLibraryPages, ReleasesThoseLibrariesOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestMapping icu(dir.filePath(QStringLiteral("libicudata.so.72.1")), PROT_READ);
+    TestMapping expat(dir.filePath(QStringLiteral("libexpat.so.1")), PROT_READ);
+    TestMapping other(dir.filePath(QStringLiteral("libQt6Gui.so.6")), PROT_READ);
+    TestMapping namedLike(dir.filePath(QStringLiteral("mylibicuuc.so")), PROT_READ);
+    TestMapping copied(dir.filePath(QStringLiteral("libicuuc.so.72")), PROT_READ | PROT_WRITE);
+    for (const TestMapping* m : {&icu, &expat, &other, &namedLike, &copied}) {
+        ASSERT_NE(m->at, MAP_FAILED);
+    }
+    static_cast<char*>(copied.at)[0] = 'W';
+    copied.content[0] = 'W';
+    ASSERT_EQ(mprotect(copied.at, TestMapping::kSize, PROT_READ), 0);
+
+    const FontPageRelease released = ReleaseStartOnlyLibraryPages();
+    EXPECT_GE(released.mappings, 2);
+    EXPECT_EQ(residentKb(icu.at), 0);
+    EXPECT_EQ(residentKb(expat.at), 0);
+    EXPECT_EQ(residentKb(other.at), 1024);
+    EXPECT_EQ(residentKb(namedLike.at), 1024);
+    EXPECT_EQ(residentKb(copied.at), 1024);
+    for (const TestMapping* m : {&icu, &expat, &other, &namedLike, &copied}) {
+        EXPECT_TRUE(m->readsAsFile());
+    }
+}
+
 class RelaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {

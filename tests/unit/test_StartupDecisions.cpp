@@ -169,4 +169,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RelaunchCase{"AlreadyRelaunched", 0, {"SUDO_UID=1000", "ORVANE_RELAUNCHED=1"}, false, 0}),
     [](const ::testing::TestParamInfo<RelaunchCase>& i) { return std::string(i.param.name); });
 
+struct SessionBusCase {
+    const char* name;
+    QStringList env;
+    QStringList files; // the files that exist
+    bool unreachable;
+};
+
+class SessionBusTest : public ::testing::TestWithParam<SessionBusCase> {};
+
+TEST_P(SessionBusTest, Decides) {
+    const SessionBusCase& c = GetParam();
+    QProcessEnvironment env;
+    for (const QString& kv : c.env) {
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    }
+    EXPECT_EQ(SessionBusUnreachable(env, [&c](const QString& path) { return c.files.contains(path); }), c.unreachable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionBusTest,
+    ::testing::Values(
+        SessionBusCase{"NothingToReachOrStart", {"PATH=/usr/local/bin:/usr/bin"}, {"/usr/bin/dbus-daemon"}, true},
+        SessionBusCase{"AddressGiven", {"DBUS_SESSION_BUS_ADDRESS=unix:path=/run/bus", "PATH=/usr/bin"}, {}, false},
+        // Set but empty is left to the bus library to read as it does.
+        SessionBusCase{"AddressGivenEmpty", {"DBUS_SESSION_BUS_ADDRESS=", "PATH=/usr/bin"}, {}, false},
+        SessionBusCase{"RuntimeFolderBus", {"XDG_RUNTIME_DIR=/run/user/1000"}, {"/run/user/1000/bus"}, false},
+        SessionBusCase{"RuntimeFolderWithoutBus",
+                       {"XDG_RUNTIME_DIR=/run/user/1000", "PATH=/usr/bin"},
+                       {"/run/user/1000/pulse"},
+                       true},
+        SessionBusCase{"LauncherInstalled", {"PATH=/opt/bin"}, {"/usr/bin/dbus-launch"}, false},
+        SessionBusCase{
+            "LauncherOnLaterPathFolder", {"PATH=/opt/bin:/home/ken/bin"}, {"/home/ken/bin/dbus-launch"}, false},
+        SessionBusCase{"EmptyPathEntryIsCurrentFolder", {"PATH=/opt/bin::/srv/bin"}, {"./dbus-launch"}, false},
+        SessionBusCase{"NoPathSearchesSystemFolders", {}, {"/bin/dbus-launch"}, false}),
+    [](const ::testing::TestParamInfo<SessionBusCase>& i) { return std::string(i.param.name); });
+
 } // namespace

@@ -43,6 +43,12 @@ struct FontPageRelease {
 // released.
 FontPageRelease ReleaseFontFilePages();
 
+// The same for the libraries only the start runs, once it is over: ICU, whose code and data the
+// start reads to learn the Japanese eras (kept afterwards in a table of the program's own), and
+// expat, with which fontconfig reads its configuration. Their pages, clean views of the library
+// files, map in again should anything run them later. Linux only, like the release above.
+FontPageRelease ReleaseStartOnlyLibraryPages();
+
 // Emits terminationRequested on the event loop for SIGTERM, SIGINT and SIGHUP (console close,
 // logoff and shutdown on Windows). Created once; lives until the process ends.
 class TerminationSignals : public QObject {

@@ -34,6 +34,11 @@ FontPageRelease ReleaseFontFilePages() {
     return {};
 }
 
+FontPageRelease ReleaseStartOnlyLibraryPages() {
+    // Nothing is released here either.
+    return {};
+}
+
 QString runningProgramPath(const char* argv0) {
     std::wstring path(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));

@@ -175,18 +175,31 @@ bool isFontFile(const char* path) {
     return false;
 }
 
+// The libraries only the start runs: ICU (the eras are read from its data once, into a table of
+// the program's own) and expat (fontconfig reads its configuration with it once).
+bool isStartOnlyLibrary(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    for (const char* prefix : {"libicudata.so", "libicuuc.so", "libicui18n.so", "libexpat.so"}) {
+        if (std::strncmp(name, prefix, std::strlen(prefix)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // One mapping of /proc/self/smaps as far as the release needs it.
 struct Mapping {
     uintptr_t start = 0;
     uintptr_t end = 0;
-    bool candidate = false; // a font file, mapped without write access
+    bool candidate = false; // a file the release is for, mapped without write access
     long rssKb = 0;
     long anonymousKb = -1; // pages of the mapping that became private copies
 };
 
-} // namespace
-
-FontPageRelease ReleaseFontFilePages() {
+// Releases the resident pages of the read-only file mappings whose path isWanted accepts and of
+// which no page became a private copy.
+FontPageRelease releaseFileMappings(bool (*isWanted)(const char* path)) {
     FontPageRelease released;
     std::vector<Mapping> mappings;
     if (FILE* f = std::fopen("/proc/self/smaps", "re")) {
@@ -216,7 +229,7 @@ FontPageRelease ReleaseFontFilePages() {
                 Mapping m;
                 m.start = start;
                 m.end = end;
-                m.candidate = perms[0] == 'r' && perms[1] == '-' && path[0] == '/' && isFontFile(path);
+                m.candidate = perms[0] == 'r' && perms[1] == '-' && path[0] == '/' && isWanted(path);
                 mappings.push_back(m);
             }
         }
@@ -234,6 +247,16 @@ FontPageRelease ReleaseFontFilePages() {
         }
     }
     return released;
+}
+
+} // namespace
+
+FontPageRelease ReleaseFontFilePages() {
+    return releaseFileMappings(isFontFile);
+}
+
+FontPageRelease ReleaseStartOnlyLibraryPages() {
+    return releaseFileMappings(isStartOnlyLibrary);
 }
 
 namespace {
