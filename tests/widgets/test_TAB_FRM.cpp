@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QThread>
 
@@ -275,6 +276,57 @@ TEST_F(TabTest, SecondsDrawnAheadShowWhatAFullRepaintShows) {
     ASSERT_TRUE(showing("09:05:17"));
     EXPECT_FALSE(tab.LastTickDrawnAhead());
     EXPECT_EQ(desk.puts.size(), 2);
+}
+
+// The seconds handed to the program's own thread (while its main thread sleeps), put in turn on
+// the window as it stands, show what a full repaint of the last of them shows; the tab taking
+// over after three of them shows the third in its own picture (what an exposure shows again) and
+// caption, with nothing put, and ticks on from there as drawn ahead.
+TEST_F(TabTest, SecondsHandedOverShowWhatAFullRepaintShowsAndAreTakenBackInTurn) {
+    tab.SetDrawAheadWanted([] { return true; });
+    setClockForTesting(&fakeNow);
+    g_now = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
+    tab.SetColor(TColor(0x00203040));
+    tab.SetClock(true, "Orvane", "(ge)yyyy/mm/dd hh:nn:ss");
+    tab.SetMode(abeLeft);
+    tab.show();
+    auto showing = [&](const char* time) {
+        return waitFor([&] { return tab.LBL_TAB->Caption().endsWith(QLatin1String(time)); });
+    };
+    ASSERT_TRUE(showing("09:05:07"));
+    g_now = g_now.addSecs(1);
+    ASSERT_TRUE(showing("09:05:08"));
+    g_now = g_now.addSecs(1);
+    ASSERT_TRUE(showing("09:05:09"));
+    ASSERT_TRUE(waitFor([&] { return tab.LastTickDrawnAhead(); }));
+    QApplication::processEvents();
+    const qsizetype putsBefore = desk.puts.size();
+
+    // From here on no event is handled until the tab has taken over, as while the thread runs.
+    QImage screen = tab.screen()->grabWindow(tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    qint64 first = 0;
+    const QList<QuietTicker::Picture> pictures = tab.SecondsAhead(first);
+    ASSERT_EQ(pictures.size(), 50); // 09:05:10 to 09:05:59
+    EXPECT_EQ(first, CurrentSecond() + 1);
+    {
+        QPainter p(&screen);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(pictures[k].window, WindowId(tab.winId()));
+            p.drawImage(pictures[k].at, pictures[k].image);
+        }
+    }
+    g_now = g_now.addSecs(3);
+    tab.TakeSecondsShown(3);
+    EXPECT_TRUE(tab.LBL_TAB->Caption().endsWith(QLatin1String("09:05:12")));
+    const QImage window = tab.screen()->grabWindow(tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage full = tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(screen == full) << "the pictures handed over do not make up the second";
+    EXPECT_TRUE(window == full) << "the window's picture did not catch up";
+    EXPECT_EQ(desk.puts.size(), putsBefore);
+
+    g_now = g_now.addSecs(1);
+    ASSERT_TRUE(showing("09:05:13"));
+    EXPECT_TRUE(tab.LastTickDrawnAhead()) << "the next second was not the next in turn";
 }
 
 TEST_F(TabTest, EnterAndLeaveArePostedToTheMainWindow) {
