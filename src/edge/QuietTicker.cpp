@@ -64,8 +64,15 @@ void QuietTicker::run() {
         while (FShown < job.seconds.size()) {
             const qint64 second = job.firstSecond + FShown;
             const system_clock::time_point due{seconds(second) + milliseconds(job.afterSecondMs)};
-            // The wait follows the wall clock, as the seconds shown do.
-            if (FChanged.wait_until(lock, due, stillThis)) {
+            // Never more than a second ahead: further means the clock was set back, and the
+            // main thread starts again from the new time. The wait itself is not moved by a
+            // clock set meanwhile; the second is read again after it.
+            const auto left = due - system_clock::now();
+            if (left > seconds(1) + milliseconds(job.afterSecondMs)) {
+                wake = true;
+                break;
+            }
+            if (FChanged.wait_for(lock, left, stillThis)) {
                 break;
             }
             if (duration_cast<seconds>(system_clock::now().time_since_epoch()).count() != second) {

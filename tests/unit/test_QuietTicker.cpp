@@ -127,6 +127,7 @@ TEST(QuietTicker, ThePointersAnswerOrASecondOutOfTurnWakesTheMainThreadAndEndsTh
         {"the pointer rests where it is wanted", 1, {QPoint(500, 500), QPoint(0, 500)}, 2, true},
         {"the display does not answer", 1, {std::nullopt}, 1, false},
         {"the first second has passed (the clock was set on)", -5, {}, 0, false},
+        {"the first second is far ahead (the clock was set back)", 5, {}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
