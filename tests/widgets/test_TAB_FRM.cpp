@@ -76,6 +76,20 @@ protected:
     MainStandIn main;
 
     void TearDown() override { setClockForTesting(nullptr); }
+
+    // The clock running on the fake clock from 09:05:07, drawing ahead while wanted says so.
+    void runClockDrawingAhead(std::function<bool()> wanted) {
+        tab.SetDrawAheadWanted(std::move(wanted));
+        setClockForTesting(&fakeNow);
+        g_now = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
+        tab.SetColor(TColor(0x00203040));
+        tab.SetClock(true, "Orvane", "(ge)yyyy/mm/dd hh:nn:ss");
+        tab.SetMode(abeLeft);
+        tab.show();
+    }
+    bool showing(const char* time) {
+        return waitFor([&] { return tab.LBL_TAB->Caption().endsWith(QLatin1String(time)); });
+    }
 };
 
 TEST_F(TabTest, StartsAtTheLeftEdgeNotMovable) {
@@ -232,16 +246,7 @@ TEST_F(TabTest, TickShowsWhatAFullRepaintShows) {
 // A second out of turn, or no longer wanted, goes the full way.
 TEST_F(TabTest, SecondsDrawnAheadShowWhatAFullRepaintShows) {
     bool wanted = true;
-    tab.SetDrawAheadWanted([&] { return wanted; });
-    setClockForTesting(&fakeNow);
-    g_now = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
-    tab.SetColor(TColor(0x00203040));
-    tab.SetClock(true, "Orvane", "(ge)yyyy/mm/dd hh:nn:ss");
-    tab.SetMode(abeLeft);
-    tab.show();
-    auto showing = [&](const char* time) {
-        return waitFor([&] { return tab.LBL_TAB->Caption().endsWith(QLatin1String(time)); });
-    };
+    runClockDrawingAhead([&] { return wanted; });
     ASSERT_TRUE(showing("09:05:07"));
     g_now = g_now.addSecs(1);
     ASSERT_TRUE(showing("09:05:08")); // a full tick, which draws 09..59 ahead
@@ -283,16 +288,7 @@ TEST_F(TabTest, SecondsDrawnAheadShowWhatAFullRepaintShows) {
 // over after three of them shows the third in its own picture (what an exposure shows again) and
 // caption, with nothing put, and ticks on from there as drawn ahead.
 TEST_F(TabTest, SecondsHandedOverShowWhatAFullRepaintShowsAndAreTakenBackInTurn) {
-    tab.SetDrawAheadWanted([] { return true; });
-    setClockForTesting(&fakeNow);
-    g_now = QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7));
-    tab.SetColor(TColor(0x00203040));
-    tab.SetClock(true, "Orvane", "(ge)yyyy/mm/dd hh:nn:ss");
-    tab.SetMode(abeLeft);
-    tab.show();
-    auto showing = [&](const char* time) {
-        return waitFor([&] { return tab.LBL_TAB->Caption().endsWith(QLatin1String(time)); });
-    };
+    runClockDrawingAhead([] { return true; });
     ASSERT_TRUE(showing("09:05:07"));
     g_now = g_now.addSecs(1);
     ASSERT_TRUE(showing("09:05:08"));
