@@ -615,14 +615,11 @@ void TFRM_ORVANE::drawStatusLineAhead(qint64 second, bool admin) {
         return;
     }
     // Up to the minute's last second, as the tab's clock: a full minute's tick takes the full
-    // way. Each formatted half a second into its second.
-    int h = 0, n = 0, s = 0, ms = 0;
-    DecodeTime(now, h, n, s, ms);
-    const TDateTime secondStart = now - ms / 86400000.0;
+    // way.
     QStringList captions;
     QStringList shownTexts;
-    for (int k = 1; s + k < 60; ++k) {
-        auto [text, shown] = statusLineTexts(QString(), secondStart + (k + 0.5) / 86400.0, admin);
+    for (const TDateTime t : SecondsLeftInMinute(now)) {
+        auto [text, shown] = statusLineTexts(QString(), t, admin);
         captions.append(std::move(text));
         shownTexts.append(std::move(shown));
     }

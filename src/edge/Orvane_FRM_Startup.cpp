@@ -462,8 +462,7 @@ void TFRM_ORVANE::FormShow() {
             // resident: what the window draws later is mostly in the toolkit's glyph cache. Nor
             // are the pages of the libraries only the start ran (the eras' ICU, fontconfig's
             // configuration reader).
-            ReleaseFontFilePages();
-            ReleaseStartOnlyLibraryPages();
+            ReleaseStartPages();
         });
     } else {
         QMetaObject::invokeMethod(

@@ -215,20 +215,14 @@ void TFRM_TAB::drawAhead() {
     if (second == kNoSecond || second != FClockSecond) {
         return;
     }
-    int h = 0, n = 0, s = 0, ms = 0;
-    DecodeTime(now, h, n, s, ms);
-    const qint64 day = dayOf(now);
-    if (day != FClockDay) {
+    if (dayOf(now) != FClockDay) {
         return;
     }
     // Up to the minute's last second: the next minute's first tick formats anew (the date, the
     // zone's offset and the day's change come at a full minute), and draws its rest ahead.
-    // Each formatted half a second into its second, where no rounding of the day's fraction can
-    // move it to a neighbour (milliseconds are not shown).
-    const TDateTime secondStart = now - ms / 86400000.0;
     QStringList captions;
-    for (int k = 1; s + k < 60; ++k) {
-        captions.append(clockCaption(secondStart + (k + 0.5) / 86400.0));
+    for (const TDateTime t : SecondsLeftInMinute(now)) {
+        captions.append(clockCaption(t));
     }
     if (captions.isEmpty()) {
         return;

@@ -76,6 +76,17 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
 }
 
+QList<TDateTime> SecondsLeftInMinute(TDateTime now) {
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(now, h, n, s, ms);
+    const TDateTime secondStart = now - ms / 86400000.0;
+    QList<TDateTime> seconds;
+    for (int k = 1; s + k < 60; ++k) {
+        seconds.append(secondStart + (k + 0.5) / 86400.0);
+    }
+    return seconds;
+}
+
 int DateOf(TDateTime dt) {
     return static_cast<int>(std::trunc(dt));
 }

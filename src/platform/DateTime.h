@@ -2,6 +2,7 @@
 // Date values: days since 1899-12-30 as a double, the fraction being the time of day.
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QTime>
 
 using TDateTime = double;
@@ -19,6 +20,10 @@ int DateOf(TDateTime dt);
 int DayOfWeek(TDateTime dt);
 // The same time of day, months later (or earlier); a day the target month lacks becomes its last.
 TDateTime IncMonth(TDateTime dt, int months);
+// The seconds after now's up to the end of its minute, each half a second into it, where no
+// rounding of the day's fraction can move it to a neighbour (for formatting them ahead of time;
+// milliseconds are not shown). Empty in a minute's last second.
+QList<TDateTime> SecondsLeftInMinute(TDateTime now);
 
 TDateTime toDateTime(const QDate& d);
 TDateTime toDateTime(const QDateTime& dt); // local time

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -353,6 +354,22 @@ qint64 quarterIntoANewSecond(qint64 last) {
     return now / 1000;
 }
 
+// Leaves the program alone for a while first (after an exposure it takes a tick or two to go
+// back to showing its seconds while it sleeps), then waits as quarterIntoANewSecond does.
+qint64 restThenANewSecond(qint64 last) {
+    QThread::msleep(2500);
+    return quarterIntoANewSecond(last);
+}
+
+// After an exposure in second, waits until same() holds, up to 950 ms into the second however
+// slow the display is (the next tick comes just after 1000). False when the next second came
+// first: what was grabbed before and after is then not of one second, and is not compared.
+bool answeredWithinSecond(qint64 second, const std::function<bool()>& same) {
+    const qint64 end = (second + 1) * 1000 - 50;
+    E2eHarness::waitUntil(same, int(std::max<qint64>(0, end - QDateTime::currentMSecsSinceEpoch())));
+    return QDateTime::currentMSecsSinceEpoch() < end;
+}
+
 // Hidden, the tab's clock ticks on by pictures drawn ahead and put straight on the tab, from a
 // thread of its own once the program has nothing else to do: each second the screen shows a new
 // time, and what it shows is what the program itself shows again when the tab is exposed
@@ -368,24 +385,16 @@ TEST_F(EdgeDragTest, HiddenTabClockShowsWhatTheProgramShowsAgainOnExposure) {
     qint64 lastSecond = 0;
     int compared = 0;
     for (int attempt = 0; attempt < 12 && compared < 4; ++attempt) {
-        // Left alone for a while first: after an exposure the program takes a tick or two to
-        // go back to showing its seconds while it sleeps.
-        QThread::msleep(2500);
-        const qint64 second = quarterIntoANewSecond(lastSecond);
+        const qint64 second = restThenANewSecond(lastSecond);
         lastSecond = second;
         const QImage shown = h.grab(tg);
         paintOverAndExpose(c, t->id, tg.size());
-        // The exposure is answered within the second however slow the display is, or not
-        // compared at all: up to 950 ms into it (the next tick comes just after 1000).
         QImage again;
-        E2eHarness::waitUntil(
-            [&] {
+        if (!answeredWithinSecond(second, [&] {
                 again = h.grab(tg);
                 return again == shown;
-            },
-            int(std::max<qint64>(0, (second + 1) * 1000 - 50 - QDateTime::currentMSecsSinceEpoch())));
-        if (QDateTime::currentMSecsSinceEpoch() >= (second + 1) * 1000 - 50) {
-            continue; // the next second came: the two are not of one second
+            })) {
+            continue;
         }
         EXPECT_TRUE(again == shown) << "the exposed tab differs from the ticking one, second " << second;
         if (!previous.isNull()) {
@@ -416,25 +425,18 @@ TEST_F(EdgeDragTest, HeldClocksShowWhatTheProgramShowsAgainOnExposure) {
     qint64 lastSecond = 0;
     int compared = 0;
     for (int attempt = 0; attempt < 14 && compared < 5; ++attempt) {
-        // Left alone for a while first, as in the hidden test above.
-        QThread::msleep(2500);
-        const qint64 second = quarterIntoANewSecond(lastSecond);
+        const qint64 second = restThenANewSecond(lastSecond);
         lastSecond = second;
         const QImage shownTab = h.grab(tg);
         const QImage shownWindow = h.grab(g);
         paintOverAndExpose(c, t->id, tg.size());
         paintOverAndExpose(c, win, g.size());
-        // Compared only when the exposure was answered within the second (the next tick comes
-        // just after it).
         QImage againTab, againWindow;
-        E2eHarness::waitUntil(
-            [&] {
+        if (!answeredWithinSecond(second, [&] {
                 againTab = h.grab(tg);
                 againWindow = h.grab(g);
                 return againTab == shownTab && againWindow == shownWindow;
-            },
-            int(std::max<qint64>(0, (second + 1) * 1000 - 50 - QDateTime::currentMSecsSinceEpoch())));
-        if (QDateTime::currentMSecsSinceEpoch() >= (second + 1) * 1000 - 50) {
+            })) {
             continue;
         }
         EXPECT_TRUE(againTab == shownTab) << "the exposed tab differs from the ticking one, second " << second;

@@ -48,6 +48,8 @@ FontPageRelease ReleaseFontFilePages();
 // expat, with which fontconfig reads its configuration. Their pages, clean views of the library
 // files, map in again should anything run them later. Linux only, like the release above.
 FontPageRelease ReleaseStartOnlyLibraryPages();
+// Both releases above in one reading of the process's mappings, as the start makes them.
+FontPageRelease ReleaseStartPages();
 
 // Emits terminationRequested on the event loop for SIGTERM, SIGINT and SIGHUP (console close,
 // logoff and shutdown on Windows). Created once; lives until the process ends.

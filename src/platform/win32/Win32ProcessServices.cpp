@@ -39,6 +39,10 @@ FontPageRelease ReleaseStartOnlyLibraryPages() {
     return {};
 }
 
+FontPageRelease ReleaseStartPages() {
+    return {};
+}
+
 QString runningProgramPath(const char* argv0) {
     std::wstring path(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));

@@ -259,6 +259,10 @@ FontPageRelease ReleaseStartOnlyLibraryPages() {
     return releaseFileMappings(isStartOnlyLibrary);
 }
 
+FontPageRelease ReleaseStartPages() {
+    return releaseFileMappings([](const char* path) { return isFontFile(path) || isStartOnlyLibrary(path); });
+}
+
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
