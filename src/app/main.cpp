@@ -16,7 +16,6 @@
 #include <QProcessEnvironment>
 
 #include <cstdio>
-#include <thread>
 
 #ifndef _WIN32
 #include <fontconfig/fontconfig.h>
@@ -93,7 +92,9 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 // on a thread of its own while the main thread connects to the display and sets up the toolkit:
 // fontconfig's configuration (it parses dozens of XML files) and the Japanese eras. Both
 // libraries guard their own state, so either thread may come first; the thread is joined before
-// the toolkit looks for its first font, so that fontconfig is never set up twice at once.
+// the toolkit looks for its first font, so that fontconfig is never set up twice at once. The
+// thread starts on another processor than the main thread's (SideThread): put beside it, the two
+// took turns for most of the toolkit's start.
 void preloadForFirstText() {
 #ifndef _WIN32
     FcInit();
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     }
     // The environment is settled before the preload's thread starts: changing it while another
     // thread reads it (fontconfig does) is not safe.
-    std::jthread preload(preloadForFirstText);
+    SideThread preload(preloadForFirstText);
     OrvaneApplication app(argc, argv);
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     // text, which the window's construction does long before the window is shown; connected
     // here on a thread of its own, the bridge finds the connection made (or refused) and the
     // construction does not wait for it.
-    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+    SideThread sessionBus([] { QDBusConnection::sessionBus(); });
 #endif
 
     TFRM_ORVANE window(QCoreApplication::applicationFilePath());

@@ -4,12 +4,15 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -91,6 +94,47 @@ struct TestMapping {
 
 // Font files mapped read-only leave the resident memory and read the same afterwards; a mapping
 // holding a private copy of a page and a mapping of another kind of file are kept as they are.
+// The work runs, join waits for it, and where the process may use more than one processor the
+// thread never runs on the one its creator was on when it started it.
+TEST(SideThread, RunsItsWorkAwayFromItsCreatorsProcessorWhereThereIsAnother) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    struct Case {
+        const char* name;
+        const cpu_set_t* allowed;
+    };
+    for (const Case& c : {Case{"every processor", &all}, Case{"one processor", &one}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sched_setaffinity(0, sizeof *c.allowed, c.allowed), 0);
+        std::atomic<int> ranOn{-2};
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        std::atomic<bool> done{false};
+        SideThread t([&] {
+            ranOn = sched_getcpu();
+            sched_getaffinity(0, sizeof mask, &mask);
+            QThread::msleep(20);
+            done = true;
+        });
+        const int keptOff = t.keptOff();
+        t.join(); // the work's writes are seen from here
+        EXPECT_TRUE(done);
+        if (CPU_COUNT(c.allowed) > 1) {
+            ASSERT_GE(keptOff, 0);
+            EXPECT_TRUE(CPU_ISSET(keptOff, c.allowed));
+            EXPECT_FALSE(CPU_ISSET(keptOff, &mask));
+            EXPECT_NE(ranOn.load(), keptOff);
+        } else {
+            EXPECT_EQ(keptOff, -1);
+            EXPECT_GE(ranOn.load(), 0);
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
 TEST(ReleaseFontFilePages, ReleasesReadOnlyFontMappingsOnly) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 struct RelaunchRequest {
     uint uid = 0;          // the user to run as
     QString program;       // full path
@@ -50,6 +53,29 @@ FontPageRelease ReleaseFontFilePages();
 FontPageRelease ReleaseStartOnlyLibraryPages();
 // Both releases above in one reading of the process's mappings, as the start makes them.
 FontPageRelease ReleaseStartPages();
+
+// A thread for short work done beside the start, which should run at once and in parallel with
+// the thread that starts it. Linux puts a new thread on its creator's processor, where the two
+// take turns until the scheduler moves one of them (measured at about 1.5 ms on a virtual
+// machine, most of the work's own length); this one runs on the process's other processors
+// only, where it has any. Elsewhere it is an ordinary thread. Joined by join() or on destruction.
+class SideThread {
+public:
+    explicit SideThread(std::function<void()> work);
+    ~SideThread();
+    SideThread(const SideThread&) = delete;
+    SideThread& operator=(const SideThread&) = delete;
+
+    void join();
+    // The processor the thread was kept off when it started (the creator's at that moment), or
+    // -1 where it could start anywhere.
+    int keptOff() const { return FKeptOff; }
+
+private:
+    struct Impl; // the system's thread
+    std::unique_ptr<Impl> FImpl;
+    int FKeptOff = -1;
+};
 
 // Emits terminationRequested on the event loop for SIGTERM, SIGINT and SIGHUP (console close,
 // logoff and shutdown on Windows). Created once; lives until the process ends.

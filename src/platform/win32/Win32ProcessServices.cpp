@@ -8,6 +8,8 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <thread>
+
 qint64 relaunchAsUser(const RelaunchRequest& request, QString* error) {
     // The desktop shell starts the program with its own (normally unelevated) rights. The
     // marker cannot travel through the shell; the elevated process ends anyway.
@@ -73,4 +75,23 @@ bool TerminationSignals::setUp() {
         return false;
     }
     return true;
+}
+
+// An ordinary thread: the system spreads new threads over its processors itself.
+struct SideThread::Impl {
+    std::thread thread;
+};
+
+SideThread::SideThread(std::function<void()> work) : FImpl(std::make_unique<Impl>()) {
+    FImpl->thread = std::thread(std::move(work));
+}
+
+SideThread::~SideThread() {
+    join();
+}
+
+void SideThread::join() {
+    if (FImpl->thread.joinable()) {
+        FImpl->thread.join();
+    }
 }

@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/mman.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -313,4 +316,55 @@ bool TerminationSignals::setUp() {
         }
     }
     return all;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A thread started away from its creator's processor
+
+struct SideThread::Impl {
+    std::function<void()> work;
+    pthread_t native{};
+    bool nativeRunning = false;
+    std::thread ordinary; // where the processors cannot be chosen
+
+    static void* run(void* self) {
+        static_cast<Impl*>(self)->work();
+        return nullptr;
+    }
+};
+
+SideThread::SideThread(std::function<void()> work) : FImpl(std::make_unique<Impl>()) {
+    FImpl->work = std::move(work);
+#ifdef __linux__
+    const int here = sched_getcpu();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    pthread_attr_t attr;
+    if (here >= 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(here, &allowed) &&
+        CPU_COUNT(&allowed) > 1 && pthread_attr_init(&attr) == 0) {
+        CPU_CLR(here, &allowed);
+        if (pthread_attr_setaffinity_np(&attr, sizeof allowed, &allowed) == 0 &&
+            pthread_create(&FImpl->native, &attr, &Impl::run, FImpl.get()) == 0) {
+            FImpl->nativeRunning = true;
+            FKeptOff = here;
+        }
+        pthread_attr_destroy(&attr);
+    }
+#endif
+    if (!FImpl->nativeRunning) {
+        FImpl->ordinary = std::thread(FImpl->work);
+    }
+}
+
+SideThread::~SideThread() {
+    join();
+}
+
+void SideThread::join() {
+    if (FImpl->nativeRunning) {
+        pthread_join(FImpl->native, nullptr);
+        FImpl->nativeRunning = false;
+    } else if (FImpl->ordinary.joinable()) {
+        FImpl->ordinary.join();
+    }
 }
