@@ -2,6 +2,7 @@
 // pkexec), the same program started again as that user.
 #include "edge/OrvaneApplication.h"
 #include "edge/Orvane_FRM.h"
+#include "edge/PlatformPluginGate.h"
 #include "edge/StartupDecisions.h"
 #include "platform/CommandLine.h"
 #include "platform/DateTime.h"
@@ -16,6 +17,7 @@
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include <optional>
 
 #ifndef _WIN32
 #include <fontconfig/fontconfig.h>
@@ -94,7 +96,8 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 // libraries guard their own state, so either thread may come first; the thread is joined before
 // the toolkit looks for its first font, so that fontconfig is never set up twice at once. The
 // thread starts on another processor than the main thread's (SideThread): put beside it, the two
-// took turns for most of the toolkit's start.
+// took turns for most of the toolkit's start. It waits for the platform plugin to be loaded
+// (PlatformPluginGate), and runs while the toolkit connects to the display.
 void preloadForFirstText() {
 #ifndef _WIN32
     FcInit();
@@ -131,11 +134,17 @@ int main(int argc, char** argv) {
     }
     // The environment is settled before the preload's thread starts: changing it while another
     // thread reads it (fontconfig does) is not safe.
-    SideThread preload(preloadForFirstText);
+    std::optional<PlatformPluginGate> pluginLoaded(std::in_place);
+    SideThread preload([&pluginLoaded] {
+        pluginLoaded->wait();
+        preloadForFirstText();
+    });
     OrvaneApplication app(argc, argv);
+    pluginLoaded->open(); // for a platform that registers no category of its own
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     preload.join();
+    pluginLoaded.reset();
     if (ownShmSetting) {
         qunsetenv("QT_XCB_NO_MITSHM");
     }
