@@ -15,6 +15,7 @@
 #endif
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <optional>
@@ -139,11 +140,14 @@ int main(int argc, char** argv) {
         pluginLoaded->wait();
         preloadForFirstText();
     });
+    // Should the toolkit's start throw, the thread is let go before it is joined.
+    auto letPreloadGo = qScopeGuard([&pluginLoaded] { pluginLoaded->open(); });
     OrvaneApplication app(argc, argv);
     pluginLoaded->open(); // for a platform that registers no category of its own
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     preload.join();
+    letPreloadGo.dismiss();
     pluginLoaded.reset();
     if (ownShmSetting) {
         qunsetenv("QT_XCB_NO_MITSHM");
