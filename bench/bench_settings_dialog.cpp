@@ -1,5 +1,7 @@
 // The settings dialog as a person meets it, on the display the program runs on (run it on a
-// real X server, see settings_dialog.sh; offscreen it still runs):
+// real X server, as settings_dialog.sh and scripts/bench.sh do; offscreen the opening ones still
+// run, and BM_ApplyOk is skipped: without a display the hot key is refused, and the error box
+// OK then shows would wait for a person):
 //
 //   BM_OpenSettingsDialog  from choosing "カレンダー設定" to the dialog, its preview and the
 //                          preview tab all being shown on the screen (exposed, painted)
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +235,10 @@ void BM_OpenPlainDialog(benchmark::State& state) {
 BENCHMARK(BM_OpenPlainDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ApplyOk(benchmark::State& state) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        state.SkipWithError("needs a display: offscreen, OK's hot key is refused and its error box waits");
+        return;
+    }
     Calendar cal;
     TFRM_SETTINGCAL preview;
     TFRM_SETTING dialog(&preview, cal.w.get());

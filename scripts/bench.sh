@@ -13,12 +13,17 @@ BUILD_DIR=${ORVANE_BUILD_DIR:-build}
 for b in "$BUILD_DIR"/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  if [ "$(basename "$b")" = bench_tab_clock ]; then
-    # A tick is measured painting and flushing to a real window.
+  case "$(basename "$b")" in
+  bench_tab_clock | bench_settings_dialog)
+    # On a real display: a tick is measured painting and flushing to a real window, and the
+    # settings dialog's OK asks the display server for the hot key (without one the key is
+    # refused, and OK's error box would wait for a person).
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$b" --benchmark_min_time=0.2 "$@"
-  else
+    ;;
+  *)
     QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2 "$@"
-  fi
+    ;;
+  esac
 done
 for s in bench/*.sh; do
   [ -f "$s" ] || continue
