@@ -94,9 +94,10 @@ struct TestMapping {
 
 // Font files mapped read-only leave the resident memory and read the same afterwards; a mapping
 // holding a private copy of a page and a mapping of another kind of file are kept as they are.
-// The work runs, join waits for it, and where the process may use more than one processor the
-// thread never runs on the one its creator was on when it started it.
-TEST(SideThread, RunsItsWorkAwayFromItsCreatorsProcessorWhereThereIsAnother) {
+// The work runs and join waits for it; where the process may use more than one processor the
+// thread starts on another one than its creator was on when it started it, and may then go
+// anywhere the creator may.
+TEST(SideThread, StartsItsWorkAwayFromItsCreatorsProcessorWhereThereIsAnother) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     cpu_set_t one;
@@ -109,12 +110,10 @@ TEST(SideThread, RunsItsWorkAwayFromItsCreatorsProcessorWhereThereIsAnother) {
     for (const Case& c : {Case{"every processor", &all}, Case{"one processor", &one}}) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(sched_setaffinity(0, sizeof *c.allowed, c.allowed), 0);
-        std::atomic<int> ranOn{-2};
         cpu_set_t mask;
         CPU_ZERO(&mask);
         std::atomic<bool> done{false};
         SideThread t([&] {
-            ranOn = sched_getcpu();
             sched_getaffinity(0, sizeof mask, &mask);
             QThread::msleep(20);
             done = true;
@@ -122,14 +121,16 @@ TEST(SideThread, RunsItsWorkAwayFromItsCreatorsProcessorWhereThereIsAnother) {
         const int keptOff = t.keptOff();
         t.join(); // the work's writes are seen from here
         EXPECT_TRUE(done);
+        EXPECT_TRUE(CPU_EQUAL(&mask, c.allowed));
         if (CPU_COUNT(c.allowed) > 1) {
             ASSERT_GE(keptOff, 0);
             EXPECT_TRUE(CPU_ISSET(keptOff, c.allowed));
-            EXPECT_FALSE(CPU_ISSET(keptOff, &mask));
-            EXPECT_NE(ranOn.load(), keptOff);
+            ASSERT_GE(t.startedOn(), 0);
+            EXPECT_NE(t.startedOn(), keptOff);
+            EXPECT_TRUE(CPU_ISSET(t.startedOn(), c.allowed));
         } else {
             EXPECT_EQ(keptOff, -1);
-            EXPECT_GE(ranOn.load(), 0);
+            EXPECT_EQ(t.startedOn(), -1);
         }
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);

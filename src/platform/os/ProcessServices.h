@@ -57,8 +57,9 @@ FontPageRelease ReleaseStartPages();
 // A thread for short work done beside the start, which should run at once and in parallel with
 // the thread that starts it. Linux puts a new thread on its creator's processor, where the two
 // take turns until the scheduler moves one of them (measured at about 1.5 ms on a virtual
-// machine, most of the work's own length); this one runs on the process's other processors
-// only, where it has any. Elsewhere it is an ordinary thread. Joined by join() or on destruction.
+// machine, most of the work's own length); this one starts on one of the process's other
+// processors, where it has any, and may then run anywhere again (so may the threads its work
+// starts). Elsewhere it is an ordinary thread. Joined by join() or on destruction.
 class SideThread {
 public:
     explicit SideThread(std::function<void()> work);
@@ -70,6 +71,8 @@ public:
     // The processor the thread was kept off when it started (the creator's at that moment), or
     // -1 where it could start anywhere.
     int keptOff() const { return FKeptOff; }
+    // The processor the thread started on where it was kept off one, else -1; read after join().
+    int startedOn() const;
 
 private:
     struct Impl; // the system's thread

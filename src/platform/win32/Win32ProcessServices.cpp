@@ -90,6 +90,10 @@ SideThread::~SideThread() {
     join();
 }
 
+int SideThread::startedOn() const {
+    return -1;
+}
+
 void SideThread::join() {
     if (FImpl->thread.joinable()) {
         FImpl->thread.join();

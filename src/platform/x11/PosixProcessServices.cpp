@@ -326,9 +326,19 @@ struct SideThread::Impl {
     pthread_t native{};
     bool nativeRunning = false;
     std::thread ordinary; // where the processors cannot be chosen
+#ifdef __linux__
+    cpu_set_t creatorsProcessors{}; // given back once the thread runs
+#endif
+    int startedOn = -1;
 
     static void* run(void* self) {
-        static_cast<Impl*>(self)->work();
+        auto* impl = static_cast<Impl*>(self);
+#ifdef __linux__
+        impl->startedOn = sched_getcpu();
+        // Running elsewhere now, the thread (and any thread its work starts) may go anywhere.
+        sched_setaffinity(0, sizeof impl->creatorsProcessors, &impl->creatorsProcessors);
+#endif
+        impl->work();
         return nullptr;
     }
 };
@@ -337,13 +347,14 @@ SideThread::SideThread(std::function<void()> work) : FImpl(std::make_unique<Impl
     FImpl->work = std::move(work);
 #ifdef __linux__
     const int here = sched_getcpu();
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
+    cpu_set_t& all = FImpl->creatorsProcessors;
+    CPU_ZERO(&all);
     pthread_attr_t attr;
-    if (here >= 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(here, &allowed) &&
-        CPU_COUNT(&allowed) > 1 && pthread_attr_init(&attr) == 0) {
-        CPU_CLR(here, &allowed);
-        if (pthread_attr_setaffinity_np(&attr, sizeof allowed, &allowed) == 0 &&
+    if (here >= 0 && sched_getaffinity(0, sizeof all, &all) == 0 && CPU_ISSET(here, &all) && CPU_COUNT(&all) > 1 &&
+        pthread_attr_init(&attr) == 0) {
+        cpu_set_t others = all;
+        CPU_CLR(here, &others);
+        if (pthread_attr_setaffinity_np(&attr, sizeof others, &others) == 0 &&
             pthread_create(&FImpl->native, &attr, &Impl::run, FImpl.get()) == 0) {
             FImpl->nativeRunning = true;
             FKeptOff = here;
@@ -358,6 +369,10 @@ SideThread::SideThread(std::function<void()> work) : FImpl(std::make_unique<Impl
 
 SideThread::~SideThread() {
     join();
+}
+
+int SideThread::startedOn() const {
+    return FImpl->startedOn;
 }
 
 void SideThread::join() {
