@@ -15,7 +15,6 @@
 #endif
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 
 #include <cstdio>
 #include <optional>
@@ -97,7 +96,7 @@ int relaunchAsInvokingUser(int argc, char** argv) {
 // libraries guard their own state, so either thread may come first; the thread is joined before
 // the toolkit looks for its first font, so that fontconfig is never set up twice at once. The
 // thread starts on another processor than the main thread's (SideThread): put beside it, the two
-// took turns for most of the toolkit's start. It waits for the platform plugin to be loaded
+// took turns for most of the toolkit's start. It starts once the platform plugin is loaded
 // (PlatformPluginGate), and runs while the toolkit connects to the display.
 void preloadForFirstText() {
 #ifndef _WIN32
@@ -135,20 +134,14 @@ int main(int argc, char** argv) {
     }
     // The environment is settled before the preload's thread starts: changing it while another
     // thread reads it (fontconfig does) is not safe.
-    std::optional<PlatformPluginGate> pluginLoaded(std::in_place);
-    SideThread preload([&pluginLoaded] {
-        pluginLoaded->wait();
-        preloadForFirstText();
-    });
-    // Should the toolkit's start throw, the thread is let go before it is joined.
-    auto letPreloadGo = qScopeGuard([&pluginLoaded] { pluginLoaded->open(); });
+    std::optional<SideThread> preload;
+    std::optional<PlatformPluginGate> pluginLoaded(std::in_place, [&preload] { preload.emplace(preloadForFirstText); });
     OrvaneApplication app(argc, argv);
     pluginLoaded->open(); // for a platform that registers no category of its own
+    pluginLoaded.reset();
     InstallFontSubstitutions();
     QApplication::setApplicationName(QStringLiteral("Orvane"));
-    preload.join();
-    letPreloadGo.dismiss();
-    pluginLoaded.reset();
+    preload->join();
     if (ownShmSetting) {
         qunsetenv("QT_XCB_NO_MITSHM");
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -17,7 +18,7 @@ bool IsPlatformCategory(const char* name) {
 
 } // namespace
 
-PlatformPluginGate::PlatformPluginGate() {
+PlatformPluginGate::PlatformPluginGate(std::function<void()> onOpen) : FOnOpen(std::move(onOpen)) {
     theGate = this;
     FPrevious = QLoggingCategory::installFilter(&PlatformPluginGate::filter);
     previousFilter = FPrevious;
@@ -26,7 +27,6 @@ PlatformPluginGate::PlatformPluginGate() {
 PlatformPluginGate::~PlatformPluginGate() {
     QLoggingCategory::installFilter(FPrevious);
     theGate = nullptr;
-    open();
 }
 
 void PlatformPluginGate::filter(QLoggingCategory* category) {
@@ -41,25 +41,21 @@ void PlatformPluginGate::filter(QLoggingCategory* category) {
     }
 }
 
-void PlatformPluginGate::wait() {
-    std::unique_lock lock(FMutex);
-    FOpened.wait(lock, [this] { return FOpen; });
-}
-
 void PlatformPluginGate::open() {
     openBy(false);
 }
 
 void PlatformPluginGate::openBy(bool platform) {
-    {
-        std::lock_guard lock(FMutex);
-        if (FOpen) {
-            return;
-        }
-        FOpen = true;
-        FByPlatform = platform;
+    // The step runs under the lock: a second opener returns once it has run.
+    std::lock_guard lock(FMutex);
+    if (FOpen) {
+        return;
     }
-    FOpened.notify_all();
+    FOpen = true;
+    FByPlatform = platform;
+    if (FOnOpen) {
+        std::exchange(FOnOpen, {})();
+    }
 }
 
 bool PlatformPluginGate::isOpen() const {

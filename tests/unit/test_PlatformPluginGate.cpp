@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -11,8 +12,8 @@
 namespace {
 
 // Which categories registered while the gate watches open it: the platform plugin's, not the
-// plugin loader's nor anything else; a thread waiting on the gate goes on once it is open.
-TEST(PlatformPluginGate, OpensAtThePlatformPluginsFirstCategory) {
+// plugin loader's nor anything else. The step runs once, whoever opens the gate first.
+TEST(PlatformPluginGate, RunsItsStepOnceAtThePlatformPluginsFirstCategory) {
     const struct {
         const char* category;
         bool opens;
@@ -22,26 +23,36 @@ TEST(PlatformPluginGate, OpensAtThePlatformPluginsFirstCategory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.category);
-        PlatformPluginGate gate;
-        std::atomic<bool> through{false};
-        std::thread waiter([&] {
-            gate.wait();
-            through = true;
-        });
+        int steps = 0;
+        PlatformPluginGate gate([&steps] { ++steps; });
         const QLoggingCategory category(c.category);
         EXPECT_EQ(gate.isOpen(), c.opens);
         EXPECT_EQ(gate.openedByPlatform(), c.opens);
-        if (c.opens) {
-            waiter.join();
-            EXPECT_TRUE(through);
-        } else {
-            EXPECT_FALSE(through);
-            gate.open();
-            waiter.join();
-            EXPECT_TRUE(through);
-            EXPECT_FALSE(gate.openedByPlatform());
-        }
+        EXPECT_EQ(steps, c.opens ? 1 : 0);
+        gate.open();
+        const QLoggingCategory another("qt.qpa.another");
+        EXPECT_TRUE(gate.isOpen());
+        EXPECT_EQ(gate.openedByPlatform(), c.opens);
+        EXPECT_EQ(steps, 1);
     }
+}
+
+// A second opener returns only once the first one's step has run.
+TEST(PlatformPluginGate, ASecondOpenerWaitsForTheStep) {
+    std::atomic<bool> stepRunning{false};
+    std::atomic<bool> stepDone{false};
+    PlatformPluginGate gate([&] {
+        stepRunning = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stepDone = true;
+    });
+    std::thread first([&] { gate.open(); });
+    while (!stepRunning) {
+        std::this_thread::yield();
+    }
+    gate.open();
+    EXPECT_TRUE(stepDone);
+    first.join();
 }
 
 // The filter installed before the gate, and with it the rules of the default one, still decides
@@ -59,7 +70,7 @@ TEST(PlatformPluginGate, TheFilterInstalledBeforeStillDecides) {
     beforeRecorder = QLoggingCategory::installFilter(&recorder);
     recorded = 0;
     {
-        PlatformPluginGate gate;
+        PlatformPluginGate gate({});
         const int afterInstall = recorded;
         const QLoggingCategory platform("qt.qpa.gatetest");
         EXPECT_TRUE(gate.isOpen());
