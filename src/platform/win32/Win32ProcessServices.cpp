@@ -77,7 +77,7 @@ bool TerminationSignals::setUp() {
     return true;
 }
 
-// An ordinary thread: the system spreads new threads over its processors itself.
+// An ordinary thread: where it starts is left to the system.
 struct SideThread::Impl {
     std::thread thread;
 };
