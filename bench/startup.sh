@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib/xsession.bash
-RUNS=${1:-10}
+RUNS=${1:-20}
 RSS_RUNS=${2:-3}
 
 bench_build_tools
