@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# A first run against a normal start: from starting the program to its window being mapped,
-# median of RUNS runs each, measured the same way in the same run on a private Xvfb. A first run
-# starts without a settings file and writes the calendar's whole appearance at its first show; a
-# normal start finds the file a first run left. Target: first run at most 1.2 times a normal start.
+# A first run against a normal start: from just before exec to the MapNotify of the program's
+# window (bench/xwatch.c, which sleeps in its X connection until the server reports), median of
+# RUNS rounds, the two kinds of start interleaved in a new random order each round on a private
+# Xvfb. A first run starts without a settings file and writes the calendar's whole appearance at
+# its first show; a normal start finds the file a first run left. Target: first run at most 1.2
+# times a normal start.
 # Then counts the replaces of the settings file in one first run (start, first show, close) with
 # strace.
 #   bench/first_run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib/xsession.bash
-RUNS=${1:-10}
+RUNS=${1:-20}
+bench_build_tools
 bench_copy_program "$WORK/app"
 bench_xvfb
 export DISPLAY="$XVFB_DISPLAY"
@@ -28,15 +31,16 @@ REPLACES=$(grep -c "rename.*$(basename "$INI")\"" "$WORK/trace" || true)
 FSYNCS=$(grep -c "fsync(" "$WORK/trace" || true)
 cp "$INI" "$WORK/normal.ini"
 
-# Ended with SIGKILL: the close handler's write is not part of starting up.
-run_once() {
-  echo "\"$APP\" & p=\$!; \"$WAIT\" Orvane 20000; r=\$?; kill -KILL \$p; wait \$p 2>/dev/null; exit \$r"
-}
-hyperfine --runs "$RUNS" --warmup 2 --shell=bash --export-csv "$WORK/first_run.csv" \
-  --prepare "cp \"$WORK/normal.ini\" \"$INI\"" -n normal "$(run_once)" \
-  --prepare "rm -f \"$INI\"" -n first_run "$(run_once)"
-
-awk -F, -v r="$REPLACES" -v f="$FSYNCS" '$1 == "normal" { n = $4 } $1 == "first_run" { o = $4 }
-  END { printf "median start to mapped: first run %.1f ms, normal start %.1f ms, ratio %.2f (target <= 1.2)\n", o * 1000, n * 1000, o / n;
-        printf "one first run (start, first show, close): %d replaces of the settings file, %d fsync calls\n", r, f }' \
-  "$WORK/first_run.csv"
+# Ended with SIGKILL by the watcher: the close handler's write is not part of starting up.
+declare -A START
+for ((i = 0; i < RUNS; i++)); do
+  for kind in $(printf 'normal\nfirst_run\n' | shuf); do
+    if [ "$kind" = normal ]; then cp "$WORK/normal.ini" "$INI"; else rm -f "$INI"; fi
+    out=$("$XWATCH" start -t Orvane -- "$APP" 2>>"$WORK/programs.log") || { echo "warning: $kind did not map a window"; continue; }
+    START[$kind]+="$(sed -n 's/^mapped_us=//p' <<<"$out") "
+  done
+done
+ms() { tr ' ' '\n' <<<"${START[$1]:-}" | grep . | median | awk '{ printf "%.1f", $1 / 1000 }'; }
+o=$(ms first_run) n=$(ms normal)
+echo "median start to mapped of $RUNS: first run $o ms, normal start $n ms, ratio $(ratio "$o" "$n") (target <= 1.2)"
+echo "one first run (start, first show, close): $REPLACES replaces of the settings file, $FSYNCS fsync calls"
