@@ -18,8 +18,8 @@ TEST(PlatformPluginGate, RunsItsStepOnceAtThePlatformPluginsFirstCategory) {
         const char* category;
         bool opens;
     } cases[] = {
-        {"qt.qpa.xcb", true},       {"qt.qpa.theme", true},       {"qt.qpa.plugin", false},
-        {"qt.core.library", false}, {"qt.qpafake.xcb", false},    {"app.qt.qpa.xcb", false},
+        {"qt.qpa.xcb", true},       {"qt.qpa.theme", true},    {"qt.qpa.plugin", false},
+        {"qt.core.library", false}, {"qt.qpafake.xcb", false}, {"app.qt.qpa.xcb", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.category);

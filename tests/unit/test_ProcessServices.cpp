@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
