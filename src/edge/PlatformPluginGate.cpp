@@ -20,23 +20,24 @@ bool IsPlatformCategory(const char* name) {
 
 PlatformPluginGate::PlatformPluginGate(std::function<void()> onOpen) : FOnOpen(std::move(onOpen)) {
     theGate = this;
-    FPrevious = QLoggingCategory::installFilter(&PlatformPluginGate::filter);
-    previousFilter = FPrevious;
+    previousFilter = QLoggingCategory::installFilter(&PlatformPluginGate::filter);
 }
 
 PlatformPluginGate::~PlatformPluginGate() {
-    QLoggingCategory::installFilter(FPrevious);
+    QLoggingCategory::installFilter(previousFilter.exchange(nullptr));
     theGate = nullptr;
 }
 
 void PlatformPluginGate::filter(QLoggingCategory* category) {
-    // Installing the filter calls it at once for every category registered already, the
-    // previous filter's variable being set only afterwards: those are all from before the gate.
-    if (const QLoggingCategory::CategoryFilter previous = previousFilter.load()) {
-        previous(category);
+    // Installing the filter calls it at once for every category registered already, before the
+    // previous filter is known: those are all from before the gate, and keep what they had.
+    const QLoggingCategory::CategoryFilter previous = previousFilter.load();
+    if (!previous) {
+        return;
     }
+    previous(category);
     PlatformPluginGate* gate = theGate.load();
-    if (gate && gate->FPrevious && IsPlatformCategory(category->categoryName())) {
+    if (gate && IsPlatformCategory(category->categoryName())) {
         gate->openBy(true);
     }
 }

@@ -36,5 +36,4 @@ private:
     std::function<void()> FOnOpen;
     bool FOpen = false;
     bool FByPlatform = false;
-    QLoggingCategory::CategoryFilter FPrevious = nullptr;
 };

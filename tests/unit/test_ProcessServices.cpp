@@ -92,8 +92,6 @@ struct TestMapping {
     bool readsAsFile() const { return std::memcmp(at, content.constData(), kSize) == 0; }
 };
 
-// Font files mapped read-only leave the resident memory and read the same afterwards; a mapping
-// holding a private copy of a page and a mapping of another kind of file are kept as they are.
 // The work runs and join waits for it; where the process may use more than one processor the
 // thread starts on another one than its creator was on when it started it, and may then go
 // anywhere the creator may.
@@ -136,6 +134,8 @@ TEST(SideThread, StartsItsWorkAwayFromItsCreatorsProcessorWhereThereIsAnother) {
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
+// Font files mapped read-only leave the resident memory and read the same afterwards; a mapping
+// holding a private copy of a page and a mapping of another kind of file are kept as they are.
 TEST(ReleaseFontFilePages, ReleasesReadOnlyFontMappingsOnly) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
